@@ -1,0 +1,52 @@
+# The plug-in target and its identity. TundraReverb is the shared-code static library
+# that the VST3 wrapper, the tests, the benchmarks and the tools all link.
+
+juce_add_plugin(TundraReverb
+    PRODUCT_NAME "Tundra Reverb"
+    COMPANY_NAME "Corvane"
+    VERSION 1.0.12
+    PLUGIN_MANUFACTURER_CODE Atls
+    PLUGIN_CODE Aemb
+    FORMATS VST3
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    # JUCE always puts one "Fx" first; the second item yields the "Fx|Fx|Reverb" hosts expect.
+    VST3_CATEGORIES "Fx|Reverb"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_compile_definitions(TundraReverb
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        # The host-side test and tools load the built bundle through JUCE's own VST3 hosting.
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_MODAL_LOOPS_PERMITTED=0)
+
+target_compile_definitions(TundraReverb_VST3 PRIVATE "kVstVersionString=\"VST 3.8.0\"")
+
+target_include_directories(TundraReverb PUBLIC "${PROJECT_SOURCE_DIR}")
+
+# Debian's JUCE reads FLAC and Ogg Vorbis through the system libraries.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TUNDRA_CODECS REQUIRED IMPORTED_TARGET flac vorbisfile vorbisenc vorbis ogg)
+
+target_link_libraries(TundraReverb
+    PRIVATE
+        PkgConfig::TUNDRA_CODECS
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+        juce::juce_gui_extra
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+juce_generate_juce_header(TundraReverb)
+
+get_target_property(TUNDRA_VST3_BUNDLE TundraReverb_VST3 JUCE_PLUGIN_ARTEFACT_FILE)

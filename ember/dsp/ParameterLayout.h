@@ -1,0 +1,26 @@
+#pragma once
+
+#include "atlas/processor/AtlasProcessor.h"
+
+namespace ember
+{
+/** Parameter IDs, in the order hosts list them. */
+namespace ids
+{
+    inline const juce::String style { "style" }, size { "size" }, decay { "decay" }, predelay { "predelay" },
+        early { "early" }, diffusion { "diffusion" }, modulation { "modulation" }, lowDecay { "lowDecay" },
+        highDecay { "highDecay" }, lowCut { "lowCut" }, highCut { "highCut" }, width { "width" },
+        ducking { "ducking" }, mix { "mix" }, freeze { "freeze" }, levelMatch { "levelMatch" },
+        output { "output" }, externalSc { "externalSc" };
+} // namespace ids
+
+inline const juce::StringArray styleNames { "Room", "Hall", "Plate", "Chamber", "Ambient" };
+
+/** The eighteen product parameters; the framework appends "bypass". */
+atlas::AtlasProcessor::ParameterList createParameterLayout();
+
+juce::String multiplierText (float value);
+juce::String secondsText (float seconds);
+/** Generic, times 0.001 when the text ends in milliseconds. */
+float secondsValue (const juce::String& text);
+} // namespace ember

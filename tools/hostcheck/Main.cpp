@@ -1,0 +1,101 @@
+// Loads a built or installed VST3 bundle as a host would, prints what the host sees and renders
+// a short test signal through it into a 32-bit float WAV file.
+#include "tools/hosting/BundleHost.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <iostream>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 480;
+
+/** A plucked tone burst followed by silence: enough to hear a reverb tail. */
+juce::AudioBuffer<float> makeTestSignal (double seconds)
+{
+    juce::AudioBuffer<float> signal (2, (int) (seconds * sampleRate));
+    signal.clear();
+    const auto burst = (int) (0.25 * sampleRate);
+    for (int i = 0; i < burst; ++i)
+    {
+        const auto t = i / sampleRate;
+        const auto s = (float) (0.5 * std::exp (-12.0 * t) * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t));
+        signal.setSample (0, i, s);
+        signal.setSample (1, i, s);
+    }
+    return signal;
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 2 || juce::String (argv[1]) == "--help")
+    {
+        std::cout << "usage: tundra-hostcheck <bundle.vst3> [output.wav]\n"
+                     "Loads the bundle through VST3 hosting, lists its buses and parameters and,\n"
+                     "with an output path, renders a test signal through it as 32-bit float WAV.\n";
+        return argc < 2 ? 1 : 0;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    auto loaded = tundra::hosting::loadVst3 (bundle, sampleRate, blockSize);
+    if (! loaded)
+    {
+        std::cerr << "error: " << loaded.error << "\n";
+        return 1;
+    }
+
+    const auto& d = loaded.description;
+    std::cout << d.name << " by " << d.manufacturerName << ", version " << d.version << ", " << d.pluginFormatName
+              << " \"" << d.category << "\"\n"
+              << tundra::hosting::describe (*loaded.instance);
+
+    if (argc < 3)
+        return 0;
+
+    auto& plugin = *loaded.instance;
+    plugin.enableAllBuses();
+    plugin.disableNonMainBuses();
+    plugin.prepareToPlay (sampleRate, blockSize);
+    auto audio = makeTestSignal (3.0);
+    juce::AudioBuffer<float> block (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        const auto n = juce::jmin (blockSize, audio.getNumSamples() - start);
+        block.clear();
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, audio, c, start, n);
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), block.getNumChannels(), n);
+        plugin.processBlock (view, midi);
+        for (int c = 0; c < 2; ++c)
+            audio.copyFrom (c, start, view, c, 0, n);
+    }
+    plugin.releaseResources();
+
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
+    if (! writeWav (output, audio))
+    {
+        std::cerr << "error: cannot write " << output.getFullPathName() << "\n";
+        return 1;
+    }
+    std::cout << "rendered " << audio.getNumSamples() / sampleRate << " s through the plug-in into " << output.getFullPathName() << "\n";
+    return 0;
+}
