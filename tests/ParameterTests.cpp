@@ -85,7 +85,7 @@ TEST (Parameters, TypedTexts)
         { "lowDecay", "2", 2.0f },
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (valueForText (p, c.id, c.text), c.value, c.value * 1.0e-5f) << c.id << " '" << c.text << "'";
+        EXPECT_NEAR (valueForText (p, c.id, c.text), c.value, std::abs (c.value) * 1.0e-5f) << c.id << " '" << c.text << "'";
 }
 
 TEST (Parameters, DefaultsAndChoices)

@@ -31,7 +31,8 @@ juce::String describe (juce::AudioPluginInstance& instance)
     for (const auto isInput : { true, false })
         for (int b = 0; b < instance.getBusCount (isInput); ++b)
             if (const auto* bus = instance.getBus (isInput, b))
-                text << (isInput ? "in  " : "out ") << bus->getName() << ": " << bus->getCurrentLayout().getDescription()
+                text << (isInput ? "in  " : "out ") << bus->getName() << ": "
+                     << (bus->isEnabled() ? bus->getCurrentLayout() : bus->getLastEnabledLayout()).getDescription()
                      << (bus->isEnabled() ? "" : " (inactive)") << "\n";
 
     const auto& params = instance.getParameters();
