@@ -91,12 +91,12 @@ void AtlasProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     preparing = true;
     const auto* outputBus = getBus (false, 0);
     const auto outputChannels = outputBus != nullptr ? outputBus->getNumberOfChannels() : 0;
-    const auto blockSize = juce::jmax (1, maximumBlockSize);
+    const auto samplesPerBlock = juce::jmax (1, maximumBlockSize);
 
-    dryBuffer.setSize (outputChannels, blockSize, false, false, true);
-    dryReferenceBuffer.setSize (outputChannels, blockSize, false, false, true);
+    dryBuffer.setSize (outputChannels, samplesPerBlock, false, false, true);
+    dryReferenceBuffer.setSize (outputChannels, samplesPerBlock, false, false, true);
     if (monoToStereo)
-        sidechainCopy.setSize (2, blockSize, false, false, true);
+        sidechainCopy.setSize (2, samplesPerBlock, false, false, true);
     dryDelay.prepare (outputChannels, newSampleRate);
 
     bypassMix.reset (newSampleRate, 0.03);
@@ -140,8 +140,8 @@ void AtlasProcessor::resetFrame() noexcept
 
 juce::int64 AtlasProcessor::readHostPosition()
 {
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* host = getPlayHead())
+        if (const auto position = host->getPosition())
             if (position->getIsPlaying())
                 if (const auto samples = position->getTimeInSamples())
                     return *samples;
