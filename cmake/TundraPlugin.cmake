@@ -33,13 +33,22 @@ target_compile_definitions(TundraReverb_VST3 PRIVATE "kVstVersionString=\"VST 3.
 
 target_include_directories(TundraReverb PUBLIC "${PROJECT_SOURCE_DIR}")
 
-# Debian's JUCE reads FLAC and Ogg Vorbis through the system libraries.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(TUNDRA_CODECS REQUIRED IMPORTED_TARGET flac vorbisfile vorbisenc vorbis ogg)
+# Debian's JUCE leaves zlib, libpng, libjpeg, FLAC and Ogg Vorbis to the system libraries.
+if(WIN32)
+    find_package(ZLIB REQUIRED)
+    find_package(PNG REQUIRED)
+    find_package(JPEG REQUIRED)
+    target_link_libraries(TundraReverb PRIVATE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+    # MinGW has no FLAC or Vorbis packages, and JUCE 7 has no DirectWrite support under MinGW.
+    target_compile_definitions(TundraReverb PUBLIC JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0 JUCE_USE_DIRECTWRITE=0)
+else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(TUNDRA_CODECS REQUIRED IMPORTED_TARGET flac vorbisfile vorbisenc vorbis ogg)
+    target_link_libraries(TundraReverb PRIVATE PkgConfig::TUNDRA_CODECS)
+endif()
 
 target_link_libraries(TundraReverb
     PRIVATE
-        PkgConfig::TUNDRA_CODECS
         juce::juce_audio_processors
         juce::juce_audio_formats
         juce::juce_gui_extra

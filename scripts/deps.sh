@@ -1,5 +1,6 @@
 # Installs, with apt, whichever of the build's Debian packages are missing. Sourced by the
 # run and test scripts; needs root (or sudo) only when something is missing.
+tundra_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 tundra_packages=(
     cmake make g++ pkg-config
     juce-modules-source

@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#ifdef _WIN32
+ #include <malloc.h>
+#endif
 #include <new>
 
 namespace
@@ -26,9 +29,22 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
     if (counting.load (std::memory_order_relaxed))
         allocations.fetch_add (1);
     const auto a = (std::size_t) alignment;
+#ifdef _WIN32
+    if (auto* p = _aligned_malloc (size == 0 ? 1 : size, a))
+#else
     if (auto* p = std::aligned_alloc (a, (size + a - 1) / a * a))
+#endif
         return p;
     throw std::bad_alloc();
+}
+
+void freeAligned (void* p) noexcept
+{
+#ifdef _WIN32
+    _aligned_free (p);
+#else
+    std::free (p);
+#endif
 }
 } // namespace
 
@@ -42,10 +58,10 @@ void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { freeAligned (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { freeAligned (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { freeAligned (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { freeAligned (p); }
 
 namespace
 {

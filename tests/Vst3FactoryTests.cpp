@@ -4,28 +4,82 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <string>
+
+#ifdef _WIN32
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+#endif
 
 namespace
 {
 using GetFactory = Steinberg::IPluginFactory* (*) ();
-using ModuleEntry = bool (*) (void*);
-using ModuleExit = bool (*) ();
+
+/** The module's binary inside the bundle, opened with the platform's entry and exit calls. */
+class Module
+{
+public:
+    Module()
+    {
+        std::string bundle (TUNDRA_VST3_BUNDLE);
+#ifdef _WIN32
+        bundle += "/Contents/x86_64-win/Tundra Reverb.vst3";
+        for (auto& ch : bundle)
+            if (ch == '/')
+                ch = '\\';
+        handle = LoadLibraryA (bundle.c_str());
+        error = handle == nullptr ? "LoadLibrary failed: " + std::to_string (GetLastError()) : "";
+        if (auto entry = reinterpret_cast<bool (*)()> (symbol ("InitDll")))
+            entered = entry();
+#else
+        bundle += "/Contents/x86_64-linux/Tundra Reverb.so";
+        handle = dlopen (bundle.c_str(), RTLD_NOW | RTLD_LOCAL);
+        error = handle == nullptr ? std::string (dlerror()) : "";
+        if (auto entry = reinterpret_cast<bool (*) (void*)> (symbol ("ModuleEntry")))
+            entered = entry (handle);
+#endif
+    }
+
+    ~Module()
+    {
+        if (handle == nullptr)
+            return;
+#ifdef _WIN32
+        if (auto exit = reinterpret_cast<bool (*)()> (symbol ("ExitDll")))
+            exit();
+        FreeLibrary (static_cast<HMODULE> (handle));
+#else
+        if (auto exit = reinterpret_cast<bool (*)()> (symbol ("ModuleExit")))
+            exit();
+        dlclose (handle);
+#endif
+    }
+
+    void* symbol (const char* name) const
+    {
+        if (handle == nullptr)
+            return nullptr;
+#ifdef _WIN32
+        return reinterpret_cast<void*> (GetProcAddress (static_cast<HMODULE> (handle), name));
+#else
+        return dlsym (handle, name);
+#endif
+    }
+
+    void* handle = nullptr;
+    bool entered = false;
+    std::string error;
+};
 
 class Vst3Factory : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const std::string binary = std::string (TUNDRA_VST3_BUNDLE) + "/Contents/x86_64-linux/Tundra Reverb.so";
-        module = dlopen (binary.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE (module, nullptr) << dlerror();
-        auto entry = reinterpret_cast<ModuleEntry> (dlsym (module, "ModuleEntry"));
-        ASSERT_NE (entry, nullptr);
-        ASSERT_TRUE (entry (module));
-        auto getFactory = reinterpret_cast<GetFactory> (dlsym (module, "GetPluginFactory"));
+        ASSERT_NE (module.handle, nullptr) << module.error;
+        ASSERT_TRUE (module.entered);
+        auto getFactory = reinterpret_cast<GetFactory> (module.symbol ("GetPluginFactory"));
         ASSERT_NE (getFactory, nullptr);
         factory = getFactory();
         ASSERT_NE (factory, nullptr);
@@ -35,15 +89,9 @@ protected:
     {
         if (factory != nullptr)
             factory->release();
-        if (module != nullptr)
-        {
-            if (auto exit = reinterpret_cast<ModuleExit> (dlsym (module, "ModuleExit")))
-                exit();
-            dlclose (module);
-        }
     }
 
-    void* module = nullptr;
+    Module module;
     Steinberg::IPluginFactory* factory = nullptr;
 };
 

@@ -2,6 +2,20 @@
 
 namespace tundra::hosting
 {
+namespace
+{
+    /** The file to hand to JUCE's hosting: on Windows it finds nothing in a bundle folder
+        (seen under Wine), so it gets the module inside it, as Windows hosts load it. */
+    juce::File moduleToScan (const juce::File& bundle)
+    {
+       #if JUCE_WINDOWS
+        if (bundle.isDirectory())
+            return bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+       #endif
+        return bundle;
+    }
+} // namespace
+
 LoadedPlugin loadVst3 (const juce::File& bundle, double sampleRate, int blockSize)
 {
     LoadedPlugin loaded;
@@ -13,7 +27,7 @@ LoadedPlugin loadVst3 (const juce::File& bundle, double sampleRate, int blockSiz
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
+    format.findAllTypesForFile (found, moduleToScan (bundle).getFullPathName());
     if (found.isEmpty())
     {
         loaded.error = "no VST3 plug-in found in " + bundle.getFullPathName();
