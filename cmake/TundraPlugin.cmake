@@ -59,3 +59,8 @@ target_link_libraries(TundraReverb
 juce_generate_juce_header(TundraReverb)
 
 get_target_property(TUNDRA_VST3_BUNDLE TundraReverb_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+
+if(WIN32)
+    # JUCE 7 gives only apps a version resource; Windows shows a plug-in's file version from it.
+    _juce_add_resources_rc(TundraReverb TundraReverb_VST3)
+endif()
