@@ -1,0 +1,117 @@
+// The reverb core at 48 kHz with typical settings: per stereo sample while static and while
+// gliding, and per block with new settings every block (the decay solver's share).
+#include "ember/dsp/ReverbCore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <random>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+ember::CoreSettings typical()
+{
+    ember::CoreSettings s;
+    s.size = 1.0f;
+    s.decay = 2.2f;
+    s.lowDecayFactor = 1.3f;
+    s.highDecayFactor = 0.43f;
+    s.modulationDepth = 0.3f;
+    s.diffusion = 0.8f;
+    return s;
+}
+
+struct CoreFixture
+{
+    CoreFixture()
+    {
+        core.prepare (rate, 2.8067f);
+        core.setSettings (typical());
+        std::mt19937 random (1);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+        for (auto& x : input)
+            x = noise (random);
+    }
+
+    void runBlock() noexcept
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            float l, r;
+            core.process (input[(size_t) i], input[(size_t) (blockSize - 1 - i)], l, r);
+            benchmark::DoNotOptimize (l);
+            benchmark::DoNotOptimize (r);
+        }
+    }
+
+    ember::ReverbCore core;
+    std::array<float, blockSize> input {};
+};
+
+void BM_CoreStatic (benchmark::State& state)
+{
+    CoreFixture f;
+    for (auto _ : state)
+        f.runBlock();
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["ns_per_stereo_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_CoreGliding (benchmark::State& state)
+{
+    CoreFixture f;
+    auto settings = typical();
+    int block = 0;
+    for (auto _ : state)
+    {
+        // A new size every half second keeps the lengths on the move without solving every block.
+        if (block++ % 47 == 0)
+        {
+            settings.size = settings.size == 1.0f ? 1.6f : 1.0f;
+            f.core.setSettings (settings);
+        }
+        f.runBlock();
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["ns_per_stereo_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_CoreNewSettingsEveryBlock (benchmark::State& state)
+{
+    CoreFixture f;
+    auto settings = typical();
+    int block = 0;
+    for (auto _ : state)
+    {
+        settings.decay = 1.0f + (float) (block++ % 16) * 0.25f;
+        f.core.setSettings (settings);
+        f.runBlock();
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["ns_per_stereo_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_DecaySolveAllLines (benchmark::State& state)
+{
+    ember::ReverbCore core;
+    core.prepare (rate, 2.8067f);
+    auto settings = typical();
+    int n = 0;
+    for (auto _ : state)
+    {
+        settings.decay = 1.0f + (float) (n++ % 16) * 0.25f;
+        core.setSettings (settings);
+    }
+}
+} // namespace
+
+BENCHMARK (BM_CoreStatic);
+BENCHMARK (BM_CoreGliding);
+BENCHMARK (BM_CoreNewSettingsEveryBlock);
+BENCHMARK (BM_DecaySolveAllLines);

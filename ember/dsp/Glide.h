@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+namespace ember
+{
+/** N values that follow their targets through one or two cascaded one-pole stages and land
+    exactly on them once closer than a thousandth. */
+template <std::size_t N, bool twoStages>
+struct Glide
+{
+    alignas (16) std::array<float, N> target {}, stage1 {}, current {};
+
+    static constexpr float snapDistance = 0.001f;
+
+    /** One step of x towards goal, landing on it once closer than snapDistance. Near goal a
+        large value (a delay of thousands of samples) moved by a slow coefficient would stop
+        short in single precision: it then creeps on by the smallest representable step. */
+    static float approach (float x, float goal, float c) noexcept
+    {
+        auto next = x + (goal - x) * c;
+        if (next == x)
+            next = std::nextafter (x, goal);
+        return std::abs (goal - next) < snapDistance ? goal : next;
+    }
+
+    void jumpToTarget() noexcept
+    {
+        stage1 = target;
+        current = target;
+    }
+
+    bool isSettled() const noexcept { return current == target && stage1 == target; }
+
+    /** One sample of gliding with coefficient c; returns whether any value is still moving. */
+    bool step (float c) noexcept
+    {
+        bool moving = false;
+        for (std::size_t i = 0; i < N; ++i)
+        {
+            if (current[i] == target[i] && stage1[i] == target[i])
+                continue;
+            if constexpr (twoStages)
+            {
+                stage1[i] = approach (stage1[i], target[i], c);
+                current[i] = approach (current[i], stage1[i], c);
+            }
+            else
+            {
+                current[i] = approach (current[i], target[i], c);
+                stage1[i] = current[i];
+            }
+            moving = moving || current[i] != target[i] || stage1[i] != target[i];
+        }
+        return moving;
+    }
+};
+} // namespace ember

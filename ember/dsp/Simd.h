@@ -1,0 +1,125 @@
+#pragma once
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define EMBER_SSE2 1
+#else
+ #define EMBER_SSE2 0
+#endif
+
+#include <cmath>
+
+namespace ember::simd
+{
+/** Four floats processed together: SSE2 where the machine has it, plain loops elsewhere.
+    Loads and stores expect 16-byte aligned memory. */
+struct Float4
+{
+#if EMBER_SSE2
+    __m128 v;
+
+    static Float4 load (const float* p) noexcept { return { _mm_load_ps (p) }; }
+    static Float4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
+    void store (float* p) const noexcept { _mm_store_ps (p, v); }
+
+    friend Float4 operator+ (Float4 a, Float4 b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+    friend Float4 operator- (Float4 a, Float4 b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+    friend Float4 operator* (Float4 a, Float4 b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    friend Float4 operator/ (Float4 a, Float4 b) noexcept { return { _mm_div_ps (a.v, b.v) }; }
+    friend Float4 min (Float4 a, Float4 b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
+    friend Float4 max (Float4 a, Float4 b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
+
+    /** The magnitudes, and the sign bits to give them back. */
+    friend Float4 abs (Float4 a) noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) }; }
+    friend Float4 withSignOf (Float4 magnitude, Float4 sign) noexcept
+    {
+        return { _mm_or_ps (magnitude.v, _mm_and_ps (_mm_set1_ps (-0.0f), sign.v)) };
+    }
+
+    /** Rounds towards zero. */
+    friend Float4 truncate (Float4 a) noexcept { return { _mm_cvtepi32_ps (_mm_cvttps_epi32 (a.v)) }; }
+
+    /** Sum and difference of neighbours: (x0 + x1, x0 - x1, x2 + x3, x2 - x3). */
+    friend Float4 butterflyNeighbours (Float4 a) noexcept
+    {
+        const auto swapped = _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (2, 3, 0, 1));
+        return { _mm_add_ps (swapped, _mm_mul_ps (a.v, _mm_setr_ps (1.0f, -1.0f, 1.0f, -1.0f))) };
+    }
+
+    /** Sum and difference of the halves: (x0 + x2, x1 + x3, x0 - x2, x1 - x3). */
+    friend Float4 butterflyHalves (Float4 a) noexcept
+    {
+        const auto swapped = _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (1, 0, 3, 2));
+        return { _mm_add_ps (swapped, _mm_mul_ps (a.v, _mm_setr_ps (1.0f, 1.0f, -1.0f, -1.0f))) };
+    }
+#else
+    float v[4];
+
+    static Float4 load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+    static Float4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
+    void store (float* p) const noexcept { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
+
+    template <typename Op>
+    static Float4 map (Float4 a, Float4 b, Op op) noexcept
+    {
+        Float4 r;
+        for (int i = 0; i < 4; ++i)
+            r.v[i] = op (a.v[i], b.v[i]);
+        return r;
+    }
+    friend Float4 operator+ (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x + y; }); }
+    friend Float4 operator- (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x - y; }); }
+    friend Float4 operator* (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x * y; }); }
+    friend Float4 operator/ (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x / y; }); }
+    friend Float4 min (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x < y ? x : y; }); }
+    friend Float4 max (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x > y ? x : y; }); }
+    friend Float4 abs (Float4 a) noexcept { return map (a, a, [] (float x, float) { return std::fabs (x); }); }
+    friend Float4 withSignOf (Float4 m, Float4 s) noexcept { return map (m, s, [] (float x, float y) { return std::copysign (x, y); }); }
+    friend Float4 truncate (Float4 a) noexcept { return map (a, a, [] (float x, float) { return std::trunc (x); }); }
+    friend Float4 butterflyNeighbours (Float4 a) noexcept { return { { a.v[0] + a.v[1], a.v[0] - a.v[1], a.v[2] + a.v[3], a.v[2] - a.v[3] } }; }
+    friend Float4 butterflyHalves (Float4 a) noexcept { return { { a.v[0] + a.v[2], a.v[1] + a.v[3], a.v[0] - a.v[2], a.v[1] - a.v[3] } }; }
+#endif
+};
+
+/** Four 32-bit integers, for computing four delay-line indices at once. */
+struct Int4
+{
+#if EMBER_SSE2
+    __m128i v;
+
+    static Int4 load (const int* p) noexcept { return { _mm_load_si128 (reinterpret_cast<const __m128i*> (p)) }; }
+    static Int4 broadcast (int x) noexcept { return { _mm_set1_epi32 (x) }; }
+    static Int4 truncated (Float4 a) noexcept { return { _mm_cvttps_epi32 (a.v) }; }
+    void store (int* p) const noexcept { _mm_store_si128 (reinterpret_cast<__m128i*> (p), v); }
+
+    friend Int4 operator+ (Int4 a, Int4 b) noexcept { return { _mm_add_epi32 (a.v, b.v) }; }
+    friend Int4 operator- (Int4 a, Int4 b) noexcept { return { _mm_sub_epi32 (a.v, b.v) }; }
+    friend Int4 operator& (Int4 a, Int4 b) noexcept { return { _mm_and_si128 (a.v, b.v) }; }
+    /** Adds length to the lanes that are negative: a ring index wrapped once. */
+    friend Int4 wrapNegative (Int4 a, Int4 length) noexcept
+    {
+        return { _mm_add_epi32 (a.v, _mm_and_si128 (_mm_srai_epi32 (a.v, 31), length.v)) };
+    }
+#else
+    int v[4];
+
+    static Int4 load (const int* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+    static Int4 broadcast (int x) noexcept { return { { x, x, x, x } }; }
+    static Int4 truncated (Float4 a) noexcept { return { { (int) a.v[0], (int) a.v[1], (int) a.v[2], (int) a.v[3] } }; }
+    void store (int* p) const noexcept { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
+
+    template <typename Op>
+    static Int4 map (Int4 a, Int4 b, Op op) noexcept
+    {
+        Int4 r;
+        for (int i = 0; i < 4; ++i)
+            r.v[i] = op (a.v[i], b.v[i]);
+        return r;
+    }
+    friend Int4 operator+ (Int4 a, Int4 b) noexcept { return map (a, b, [] (int x, int y) { return x + y; }); }
+    friend Int4 operator- (Int4 a, Int4 b) noexcept { return map (a, b, [] (int x, int y) { return x - y; }); }
+    friend Int4 operator& (Int4 a, Int4 b) noexcept { return map (a, b, [] (int x, int y) { return x & y; }); }
+    friend Int4 wrapNegative (Int4 a, Int4 n) noexcept { return map (a, n, [] (int x, int y) { return x < 0 ? x + y : x; }); }
+#endif
+};
+} // namespace ember::simd
