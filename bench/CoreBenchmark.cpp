@@ -36,6 +36,13 @@ struct CoreFixture
             x = noise (random);
     }
 
+    void runWholeBlock() noexcept
+    {
+        core.processBlock (input.data(), input.data(), outL.data(), outR.data(), blockSize);
+        benchmark::DoNotOptimize (outL.data());
+        benchmark::DoNotOptimize (outR.data());
+    }
+
     void runBlock() noexcept
     {
         for (int i = 0; i < blockSize; ++i)
@@ -48,7 +55,7 @@ struct CoreFixture
     }
 
     ember::ReverbCore core;
-    std::array<float, blockSize> input {};
+    std::array<float, blockSize> input {}, outL {}, outR {};
 };
 
 void BM_CoreStatic (benchmark::State& state)
@@ -56,6 +63,16 @@ void BM_CoreStatic (benchmark::State& state)
     CoreFixture f;
     for (auto _ : state)
         f.runBlock();
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["ns_per_stereo_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_CoreStaticBlock (benchmark::State& state)
+{
+    CoreFixture f;
+    for (auto _ : state)
+        f.runWholeBlock();
     state.SetItemsProcessed (state.iterations() * blockSize);
     state.counters["ns_per_stereo_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
                                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -112,6 +129,7 @@ void BM_DecaySolveAllLines (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_CoreStatic);
+BENCHMARK (BM_CoreStaticBlock);
 BENCHMARK (BM_CoreGliding);
 BENCHMARK (BM_CoreNewSettingsEveryBlock);
 BENCHMARK (BM_DecaySolveAllLines);

@@ -275,3 +275,48 @@ TEST (ReverbCore, SizeJumpGlidesTheReadPositionsWithoutAStep)
     EXPECT_FALSE (core->isGliding());
 }
 } // namespace
+
+namespace
+{
+TEST (ReverbCore, BlockProcessingEqualsSampleBySample)
+{
+    auto settings = typicalSettings();
+    auto bySample = makeCore (44100.0, settings);
+    auto byBlock = makeCore (44100.0, settings);
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+    // Odd block lengths, a size change that glides, and freeze on and off again.
+    const int blockLengths[] { 1, 7, 64, 65, 200, 511, 3 };
+    for (int round = 0; round < 40; ++round)
+    {
+        if (round == 10 || round == 25)
+        {
+            settings.size = round == 10 ? 1.7f : 0.6f;
+            bySample->setSettings (settings);
+            byBlock->setSettings (settings);
+        }
+        if (round == 30 || round == 35)
+        {
+            settings.freeze = round == 30;
+            bySample->setSettings (settings);
+            byBlock->setSettings (settings);
+        }
+        const auto n = blockLengths[round % 7];
+        std::vector<float> inL (n), inR (n), outL (n), outR (n);
+        for (int i = 0; i < n; ++i)
+        {
+            inL[(size_t) i] = noise (random);
+            inR[(size_t) i] = noise (random);
+        }
+        byBlock->processBlock (inL.data(), inR.data(), outL.data(), outR.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            float l, r;
+            bySample->process (inL[(size_t) i], inR[(size_t) i], l, r);
+            ASSERT_EQ (outL[(size_t) i], l) << "round " << round << " sample " << i;
+            ASSERT_EQ (outR[(size_t) i], r) << "round " << round << " sample " << i;
+        }
+    }
+}
+} // namespace

@@ -74,6 +74,19 @@ namespace
     };
     const StageSigns stageSigns;
 
+    /** One pass of the 16-point butterfly over channel vectors: pairs at the given distance. */
+    template <int distance>
+    inline void butterflyPass (Float4* x) noexcept
+    {
+        for (int start = 0; start < ReverbCore::numLines; start += 2 * distance)
+            for (int k = start; k < start + distance; ++k)
+            {
+                const auto u = x[k], w = x[k + distance];
+                x[k] = u + w;
+                x[k + distance] = u - w;
+            }
+    }
+
     /** Signs, then the 16-point Walsh-Hadamard butterfly in natural order: distances 1 and 2
         inside each group of four, 4 and 8 across groups (the passes commute). */
     inline void signAndHadamard16 (float* v, const float* signs) noexcept
@@ -267,11 +280,14 @@ void ReverbCore::refreshIntegerDelays() noexcept
         allpassAllWhole = allpassAllWhole && (float) allpassWholeA[i] == allpassA.current[i] && (float) allpassWholeB[i] == allpassB.current[i];
     }
     diffuserAllWhole = true;
+    int longest = 0;
     for (size_t i = 0; i < numLines * numDiffuserStages; ++i)
     {
         diffuserWhole[i] = (int) diffuserDelays.current[i];
         diffuserAllWhole = diffuserAllWhole && (float) diffuserWhole[i] == diffuserDelays.current[i];
+        longest = std::max (longest, diffuserWhole[i]);
     }
+    diffuserSafeChunk = std::max (1, diffuserMask + 1 - longest);
 }
 
 void ReverbCore::stepFreeze() noexcept
@@ -493,6 +509,92 @@ void ReverbCore::process (float inL, float inR, float& outL, float& outR) noexce
 {
     if (gliding)
         glideStep();
+    alignas (16) float d[numLines];
+    diffuse (inL, inR, d);
+    runNetwork (d, outL, outR);
+}
+
+void ReverbCore::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+{
+    int done = 0;
+    while (done < numSamples)
+    {
+        if (gliding || ! diffuserAllWhole)
+        {
+            process (inL[done], inR[done], outL[done], outR[done]);
+            ++done;
+            continue;
+        }
+
+        const auto n = std::min ({ numSamples - done, chunkLength, diffuserSafeChunk });
+        diffuseChunk (inL + done, inR + done, n);
+        for (int i = 0; i < n; ++i)
+        {
+            alignas (16) float d[numLines];
+            for (int c = 0; c < numLines; ++c)
+                d[c] = chunk[c][i];
+            runNetwork (d, outL[done + i], outR[done + i]);
+        }
+        done += n;
+    }
+}
+
+void ReverbCore::diffuseChunk (const float* inL, const float* inR, int numSamples) noexcept
+{
+    const float* in[2] { inL, inR };
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            chunk[side][i] = in[side][i] - dcInput[side] + dcCoefficient * dcOutput[side];
+            dcInput[side] = in[side][i];
+            dcOutput[side] = chunk[side][i];
+        }
+    for (int c = 2; c < numLines; ++c)
+        std::copy (chunk[c & 1], chunk[c & 1] + numSamples, chunk[c]);
+
+    const auto length = diffuserMask + 1;
+    // Copies n samples between a ring and a flat buffer, wrapping once at most.
+    const auto ringSpan = [length] (int start, int n, auto&& copy) {
+        const auto first = std::min (n, length - start);
+        copy (start, 0, first);
+        if (first < n)
+            copy (0, first, n - first);
+    };
+
+    for (int stage = 0; stage < numDiffuserStages; ++stage)
+    {
+        for (int c = 0; c < numLines; ++c)
+        {
+            const auto index = stage * numLines + c;
+            auto* line = diffuserMemory.data() + diffuserRows[index];
+            auto* samples = chunk[c];
+            // Every write of the chunk lands before any read: the chunk is short enough that
+            // no read reaches a slot the chunk overwrites further on.
+            ringSpan (diffuserWrite, numSamples, [&] (int ring, int flat, int n) { std::copy (samples + flat, samples + flat + n, line + ring); });
+            ringSpan ((diffuserWrite - diffuserWhole[index]) & diffuserMask, numSamples,
+                      [&] (int ring, int flat, int n) { std::copy (line + ring, line + ring + n, samples + flat); });
+        }
+
+        // The per-sample butterflies, four samples at a time: every distance is now across channels.
+        const auto* signs = stageSigns.factors[stage];
+        for (int i = 0; i < numSamples; i += 4)
+        {
+            Float4 x[numLines];
+            for (int c = 0; c < numLines; ++c)
+                x[c] = Float4::load (chunk[c] + i) * Float4::broadcast (signs[c]);
+            butterflyPass<1> (x);
+            butterflyPass<2> (x);
+            butterflyPass<4> (x);
+            butterflyPass<8> (x);
+            for (int c = 0; c < numLines; ++c)
+                x[c].store (chunk[c] + i);
+        }
+    }
+    diffuserWrite = (diffuserWrite + numSamples) & diffuserMask;
+}
+
+void ReverbCore::runNetwork (const float* d, float& outL, float& outR) noexcept
+{
     stepFreeze();
     modulation.advance();
 
@@ -516,8 +618,6 @@ void ReverbCore::process (float inL, float inR, float& outL, float& outR) noexce
     else if (inputGain > inputGainTarget)
         inputGain = std::max (inputGain - inputGainStep, inputGainTarget);
 
-    alignas (16) float d[numLines];
-    diffuse (inL, inR, d);
     writeLines (d, y);
 
     float left = 0.0f, right = 0.0f;

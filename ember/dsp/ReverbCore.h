@@ -34,6 +34,10 @@ public:
 
     void process (float inL, float inR, float& outL, float& outR) noexcept;
 
+    /** The same as process for each sample, faster: while nothing glides, the input diffuser
+        (which has no feedback) runs channel by channel over chunks of the block. */
+    void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+
     const CoreSettings& getSettings() const noexcept { return settings; }
     bool isGliding() const noexcept { return gliding; }
     int getLateLineLength() const noexcept { return lateLength; }
@@ -61,6 +65,8 @@ private:
     void readLateLines (float* a) noexcept;
     void runAllpasses (float* a) noexcept;
     void diffuse (float inL, float inR, float* d) noexcept;
+    void diffuseChunk (const float* inL, const float* inR, int numSamples) noexcept;
+    void runNetwork (const float* d, float& outL, float& outR) noexcept;
     void writeLines (const float* d, const float* y) noexcept;
     void clearState() noexcept;
 
@@ -84,6 +90,10 @@ private:
     // Where each line starts inside its block, in floats.
     alignas (16) int lateRows[numLines] {}, allpassRows[2 * numLines] {}, diffuserRows[numLines * numDiffuserStages] {};
     bool allpassAllWhole = true, diffuserAllWhole = true;
+    int diffuserSafeChunk = 1; // samples a chunk may span before its reads meet its own writes
+
+    static constexpr int chunkLength = 64;
+    alignas (16) float chunk[numLines][chunkLength] {};
 
     DecayFilterBank decayFilters;
     ModulationSource modulation;
