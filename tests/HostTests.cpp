@@ -93,27 +93,52 @@ TEST_F (Host, StateRoundTripsIntoASecondInstance)
         EXPECT_EQ (restored[i]->getCurrentValueAsText(), params[i]->getCurrentValueAsText()) << params[i]->getName (64);
 }
 
-TEST_F (Host, AudioPassesThrough)
+TEST_F (Host, DryAtMixZeroAndAFiniteTailOtherwise)
 {
     auto loaded = load();
     ASSERT_TRUE (loaded);
     auto& p = *loaded.instance;
+    auto* mix = p.getParameters()[13];
+    ASSERT_EQ (mix->getName (64), "Mix");
     p.prepareToPlay (rate, blockSize);
     juce::Random random (3);
     juce::MidiBuffer midi;
-    for (int b = 0; b < 20; ++b)
-    {
+
+    const auto runBlock = [&] (bool silent, juce::AudioBuffer<float>& input) {
         juce::AudioBuffer<float> block (juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), blockSize);
         for (int c = 0; c < block.getNumChannels(); ++c)
             for (int i = 0; i < blockSize; ++i)
-                block.setSample (c, i, random.nextFloat() - 0.5f);
-        juce::AudioBuffer<float> input;
+                block.setSample (c, i, silent ? 0.0f : random.nextFloat() - 0.5f);
         input.makeCopyOf (block);
         p.processBlock (block, midi);
+        return block;
+    };
+
+    mix->setValueNotifyingHost (0.0f);
+    juce::AudioBuffer<float> input;
+    for (int b = 0; b < 20; ++b)
+    {
+        const auto out = runBlock (false, input);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
-                ASSERT_EQ (block.getSample (c, i), input.getSample (c, i)) << b << " " << c << " " << i;
+                ASSERT_EQ (out.getSample (c, i), input.getSample (c, i)) << b << " " << c << " " << i;
     }
+
+    mix->setValueNotifyingHost (1.0f);
+    for (int b = 0; b < 20; ++b)
+        runBlock (false, input);
+    float tail = 0.0f;
+    for (int b = 0; b < 20; ++b)
+    {
+        const auto out = runBlock (true, input);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (out.getSample (c, i)));
+                tail = std::max (tail, std::abs (out.getSample (c, i)));
+            }
+    }
+    EXPECT_GT (tail, 1.0e-3f) << "the reverb rings on after the input stops";
     p.releaseResources();
 }
 } // namespace

@@ -303,7 +303,7 @@ TEST (ReverbCore, BlockProcessingEqualsSampleBySample)
             byBlock->setSettings (settings);
         }
         const auto n = blockLengths[round % 7];
-        std::vector<float> inL (n), inR (n), outL (n), outR (n);
+        std::vector<float> inL ((size_t) n), inR ((size_t) n), outL ((size_t) n), outR ((size_t) n);
         for (int i = 0; i < n; ++i)
         {
             inL[(size_t) i] = noise (random);

@@ -1,6 +1,10 @@
 #include "EmberProcessor.h"
 
 #include "DecayCurves.h"
+#include "Styles.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <limits>
 
@@ -83,25 +87,204 @@ void EmberProcessor::setStateInformation (const void* data, int sizeInBytes)
     atlas::AtlasProcessor::setStateInformation (upgraded.getData(), (int) upgraded.getSize());
 }
 
+namespace
+{
+    constexpr int saturated = 1 << 30;
+
+    int roundHalfAway (double x) noexcept { return (int) std::lround (x); }
+} // namespace
+
 void EmberProcessor::prepareEffect (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
-}
+    for (auto& line : predelayLines)
+        line.prepare (PredelayLine::lengthFor (sampleRate));
+    core.prepare (sampleRate, (float) (std::pow (10.0, 0.7) * 0.35 * 1.6));
 
-void EmberProcessor::processEffect (juce::AudioBuffer<float>&, juce::AudioBuffer<float>*)
-{
-    // The signal passes through until the reverb fills this hook.
+    lowCutFilter.prepare (sampleRate);
+    highCutFilter.prepare (sampleRate);
+    duckingFollower.prepare (sampleRate, 10.0f, 80.0f);
+    twoPoleCoefficient = (float) (1.0 - std::exp (-1.0 / (0.02 * sampleRate)));
+
+    for (auto* smoother : { &mixSmoother, &widthSmoother, &earlyLevelSmoother, &equalPowerSmoother, &duckingSmoother, &outputSmoother })
+    {
+        smoother->reset (sampleRate, 0.05);
+        smoother->setCurrentAndTargetValue (smoother->getTargetValue());
+    }
+    for (auto* smoother : { &lowCutSmoother, &highCutSmoother })
+    {
+        smoother->reset (sampleRate, 0.05);
+        smoother->setCurrentAndTargetValue (std::max (1.0f, smoother->getTargetValue()));
+    }
+
+    inputFade = 1.0f;
+    inputFadeStep = (float) (1.0 / (0.01 * sampleRate));
+    flushOutLength = std::max (1, roundHalfAway (0.03 * sampleRate));
+    flushInLength = std::max (1, roundHalfAway (0.01 * sampleRate));
+    changeWindow = roundHalfAway (0.1 * sampleRate);
+
+    heldSize = -1.0f;
+    settingsSignature.fill (-1.0f);
+    updateSettings();
 }
 
 void EmberProcessor::resetEffect()
 {
+    for (auto& line : predelayLines)
+        line.reset();
+    core.reset();
+    lowCutFilter.reset();
+    highCutFilter.reset();
+    duckingFollower.reset();
+    hasRun = false;
+    inputFade = 1.0f;
     bypassSeen = false;
+    heldSize = -1.0f;
     presetChanged = false;
+    flushIn = flushOut = -1;
+    samplesSinceChange = saturated;
+    tailPeak = 0.0f;
 }
 
 void EmberProcessor::processEffectBypassed (juce::AudioBuffer<float>&)
 {
     bypassSeen = true;
+}
+
+bool EmberProcessor::updateSettings()
+{
+    const std::array<float, 12> signature { (float) style->getIndex(), size->get(), decay->get(), predelay->get(), early->get(),
+                                            diffusion->get(), modulation->get(), lowDecay->get(), highDecay->get(), lowCut->get(),
+                                            highCut->get(), freeze->get() ? 1.0f : 0.0f };
+    if (signature == settingsSignature)
+        return false;
+    settingsSignature = signature;
+
+    const auto traits = styleTraits (style->getIndex());
+    const auto sizeScale = std::pow (10.0f, 0.7f * size->get() / 100.0f) * 0.35f * traits.sizeFactor;
+    // While frozen the core keeps its size, so its lengths do not move under the frozen loop.
+    if (! freeze->get() || heldSize < 0.0f)
+        heldSize = std::min (decay->get() * 10.0f, sizeScale);
+
+    CoreSettings record;
+    record.size = heldSize;
+    record.decay = decay->get();
+    record.lowDecayFactor = lowDecayCurve (lowDecay->get());
+    record.highDecayFactor = highDecayCurve (highDecay->get());
+    record.lowCrossover = 250.0f;
+    record.highCrossover = 4000.0f;
+    auto depth = std::clamp (modulation->get() / 100.0f * traits.modulationFactor, 0.0f, 1.0f);
+    if (1.2f * depth < 0.3f)
+        depth = (1.2f * depth / 3.0f + 0.2f) / 1.2f; // never below 1/6
+    record.modulationDepth = depth;
+    record.diffusion = std::clamp (diffusion->get() / 100.0f, 0.0f, 1.0f) * 0.9f + 0.1f;
+    record.freeze = freeze->get();
+    // The decay solve is the costly part: only a record that changed reaches the core.
+    if (record != coreSettings || core.isSnapPending())
+    {
+        coreSettings = record;
+        core.setSettings (record);
+    }
+
+    earlySpacingTarget = traits.earlySpacing * sizeScale;
+    const auto earlyOffsetMs = traits.earlyLevel > 0.0f ? traits.earlySpacing * sizeScale * 4.3f : 0.0f;
+    predelayTarget = std::max (0.0f, predelay->get() - earlyOffsetMs) * 0.001f * (float) sampleRate;
+    earlyLevelTarget = early->get() / 100.0f * traits.earlyLevel;
+    return true;
+}
+
+void EmberProcessor::setSmootherTargets (bool jump)
+{
+    const auto set = [jump] (auto& smoother, float value) {
+        if (jump)
+            smoother.setCurrentAndTargetValue (value);
+        else
+            smoother.setTargetValue (value);
+    };
+    set (mixSmoother, mix->get() / 100.0f);
+    set (widthSmoother, width->get() / 100.0f);
+    set (earlyLevelSmoother, earlyLevelTarget);
+    set (equalPowerSmoother, levelMatch->get() ? 1.0f : 0.0f);
+    set (outputSmoother, output->get() > -1000.0f ? std::pow (10.0f, 0.05f * output->get()) : 0.0f);
+    set (duckingSmoother, ducking->get() / 100.0f);
+    set (lowCutSmoother, lowCut->get());
+    set (highCutSmoother, highCut->get());
+    if (jump)
+    {
+        predelaySmoother.jumpTo (predelayTarget);
+        spacingSmoother.jumpTo (earlySpacingTarget);
+    }
+    else
+    {
+        predelaySmoother.target = predelayTarget;
+        spacingSmoother.target = earlySpacingTarget;
+    }
+    wetFiltersMarked = jump || lowCutSmoother.isSmoothing() || highCutSmoother.isSmoothing()
+                       || appliedLowCut != lowCut->get() || appliedHighCut != highCut->get();
+}
+
+void EmberProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain)
+{
+    const auto numSamples = main.getNumSamples();
+    const float* keyL = nullptr;
+    const float* keyR = nullptr;
+    if (externalSc->get() && sidechain != nullptr && sidechain->getNumChannels() > 0 && sidechain->getNumSamples() >= numSamples)
+    {
+        keyL = sidechain->getReadPointer (0);
+        keyR = sidechain->getReadPointer (std::min (1, sidechain->getNumChannels() - 1));
+    }
+
+    const auto* bypass = getBypassParameter();
+    const auto hostBypass = bypass != nullptr && bypass->getValue() >= 0.5f;
+    if (! freshStart)
+    {
+        if (! hostBypass)
+            bypassSeen = false;
+    }
+    else
+    {
+        const auto wasBypassed = bypassSeen.exchange (false);
+        if (hasRun)
+        {
+            for (auto& line : predelayLines)
+                line.reset();
+            if (! freeze->get())
+                core.reset(); // a frozen network keeps its content
+            lowCutFilter.reset();
+            highCutFilter.reset();
+            duckingFollower.reset();
+            inputFade = 0.0f;
+        }
+        else if (wasBypassed)
+        {
+            inputFade = 0.0f;
+        }
+        core.snapOnNextSettings();
+        settingsSignature.fill (-1.0f);
+    }
+
+    hasRun = true;
+    const auto changed = updateSettings();
+    const auto presetLoad = presetChanged.exchange (false);
+
+    if (freshStart)
+    {
+        flushOut = flushIn = -1;
+        samplesSinceChange = saturated;
+        tailPeak = 0.0f;
+    }
+    else if (presetLoad && flushOut < 0 && ! freeze->get() && tailPeak > 1.0e-5f && (changed || samplesSinceChange <= changeWindow))
+    {
+        // A new preset while the old tail still sounds: fade it out, clear, fade the input back in.
+        flushOut = 0;
+        flushIn = -1;
+    }
+    if (! freshStart)
+        samplesSinceChange = changed ? 0 : (int) std::min ((long long) samplesSinceChange + numSamples, (long long) saturated);
+    tailPeak = 0.0f;
+
+    setSmootherTargets (freshStart);
+    renderBlock (main, keyL, keyR);
 }
 
 void EmberProcessor::parameterValueChanged (int, float newValue)

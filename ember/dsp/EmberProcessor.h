@@ -1,7 +1,12 @@
 #pragma once
 
+#include "EnvelopeFollower.h"
 #include "ParameterLayout.h"
+#include "PredelayLine.h"
+#include "ReverbCore.h"
+#include "StereoSvf.h"
 
+#include <array>
 #include <atomic>
 
 namespace ember
@@ -44,7 +49,62 @@ private:
     juce::AudioParameterChoice* style;
     juce::AudioParameterBool *freeze, *levelMatch, *externalSc;
 
+    /** Maps changed parameters through the style into the core's settings and the block
+        targets; returns whether anything changed. */
+    bool updateSettings();
+    void setSmootherTargets (bool jump);
+    void renderBlock (juce::AudioBuffer<float>& main, const float* keyL, const float* keyR);
+    void renderChunk (juce::AudioBuffer<float>& main, int start, int numSamples, const float* keyL, const float* keyR);
+    void runCore (int numSamples) noexcept;
+    void refreshWetFilters() noexcept;
+
+    /** Two cascaded one-pole stages that land on the target once within a millionth. */
+    struct TwoPoleSmoother
+    {
+        float s1 = 0, s2 = 0, target = 0;
+        void jumpTo (float value) noexcept { s1 = s2 = target = value; }
+        float next (float c) noexcept
+        {
+            s1 += (target - s1) * c;
+            s2 += (s1 - s2) * c;
+            if (std::abs (target - s2) < 1.0e-6f && std::abs (target - s1) < 1.0e-6f)
+                s1 = s2 = target;
+            return s2;
+        }
+    };
+    using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    using CutoffSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
+
     double sampleRate = 44100.0;
+    PredelayLine predelayLines[2];
+    ReverbCore core;
+    CoreSettings coreSettings;
+
+    // Block control.
+    std::array<float, 12> settingsSignature {};
+    float heldSize = -1.0f;
+    float predelayTarget = 0.0f, earlySpacingTarget = 0.0f, earlyLevelTarget = 0.0f;
+    bool hasRun = false;
+    float inputFade = 1.0f, inputFadeStep = 1.0f;
+    int flushOut = -1, flushOutLength = 1, flushIn = -1, flushInLength = 1;
+    int changeWindow = 4410, samplesSinceChange = 1 << 30;
+    float tailPeak = 0.0f;
+
+    // The wet path around the core.
+    StereoSvf lowCutFilter { StereoSvf::Mode::highPass }, highCutFilter { StereoSvf::Mode::lowPass };
+    bool wetFiltersMarked = true;
+    float appliedLowCut = -1.0f, appliedHighCut = -1.0f;
+    EnvelopeFollower duckingFollower;
+    LinearSmoother mixSmoother, widthSmoother, earlyLevelSmoother, equalPowerSmoother, duckingSmoother, outputSmoother;
+    CutoffSmoother lowCutSmoother, highCutSmoother;
+    TwoPoleSmoother predelaySmoother, spacingSmoother;
+    float twoPoleCoefficient = 0.0f;
+
+    // Per-chunk scratch: the core runs over a chunk at once between the feed-forward stages.
+    static constexpr int chunkLength = 256;
+    std::array<float, chunkLength> coreInL {}, coreInR {}, earlyL {}, earlyR {}, tailL {}, tailR {}, dryL {}, dryR {};
+    std::array<float, chunkLength> flushInGain {}, flushOutGain {};
+    std::array<int, chunkLength> resetAfter {};
 
     // Raised from any thread by the listeners, consumed by the audio thread.
     std::atomic<bool> bypassSeen { false };

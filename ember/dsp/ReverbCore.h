@@ -29,6 +29,7 @@ public:
     void setSettings (const CoreSettings& settings);
     /** Makes the next setSettings jump to its targets instead of gliding. */
     void snapOnNextSettings() noexcept { snapPending = true; }
+    bool isSnapPending() const noexcept { return snapPending; }
     /** Clears every line and filter and restarts the modulation pattern. */
     void reset() noexcept;
 
