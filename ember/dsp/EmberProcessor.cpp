@@ -1,6 +1,7 @@
 #include "EmberProcessor.h"
 
 #include "DecayCurves.h"
+#include "FactoryPresets.h"
 #include "Styles.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ Parameter* EmberProcessor::parameter (const juce::String& id)
 }
 
 EmberProcessor::EmberProcessor()
-    : atlas::AtlasProcessor (createParameterLayout(), productCode, {}, { true, true }),
+    : atlas::AtlasProcessor (createParameterLayout(), productCode, makeFactoryPresets(), { true, true }),
       size (parameter<juce::AudioParameterFloat> (ids::size)),
       decay (parameter<juce::AudioParameterFloat> (ids::decay)),
       predelay (parameter<juce::AudioParameterFloat> (ids::predelay)),

@@ -8,21 +8,60 @@ namespace
 {
     using atlas::params::FloatParameter;
 
-    FloatParameter multiplier (const juce::String& id, const juce::String& name, float minimum, float maximum, float defaultValue)
+    /** Each float parameter's text rules, range and default: the layout and the typed-text
+        reader both take them from here. */
+    struct FloatSpec
     {
-        return atlas::params::makeFloat (id, name, atlas::params::logRange (minimum, maximum), defaultValue,
-                                         multiplierText, atlas::params::genericValue);
+        const juce::String& id;
+        const char* name;
+        juce::String (*toText) (float);
+        float (*fromText) (const juce::String&);
+        bool logarithmic;
+        float minimum, maximum, defaultValue;
+    };
+
+    const FloatSpec& floatSpec (const juce::String& id)
+    {
+        using namespace atlas::params;
+        static const FloatSpec specs[] {
+            { ids::size, "Size", percentText, genericValue, false, 0.0f, 100.0f, 50.0f },
+            { ids::decay, "Decay", secondsText, secondsValue, true, 0.1f, 20.0f, 2.2f },
+            { ids::predelay, "Predelay", timeMsText, timeMsValue, true, 0.1f, 250.0f, 15.0f },
+            { ids::early, "Early", percentText, genericValue, false, 0.0f, 100.0f, 50.0f },
+            { ids::diffusion, "Diffusion", percentText, genericValue, false, 0.0f, 100.0f, 75.0f },
+            { ids::modulation, "Modulation", percentText, genericValue, false, 0.0f, 100.0f, 30.0f },
+            { ids::lowDecay, "Low Decay", multiplierText, genericValue, true, 0.25f, 4.0f, 1.2f },
+            { ids::highDecay, "High Decay", multiplierText, genericValue, true, 0.1f, 1.5f, 0.5f },
+            { ids::lowCut, "Low Cut", frequencyText, frequencyValue, true, 20.0f, 1000.0f, 120.0f },
+            { ids::highCut, "High Cut", frequencyText, frequencyValue, true, 1000.0f, 20000.0f, 12000.0f },
+            { ids::width, "Width", percentText, genericValue, false, 0.0f, 200.0f, 100.0f },
+            { ids::ducking, "Ducking", percentText, genericValue, false, 0.0f, 100.0f, 0.0f },
+            { ids::mix, "Mix", percentText, genericValue, false, 0.0f, 100.0f, 25.0f },
+            { ids::output, "Output", decibelText, genericValue, false, -24.0f, 24.0f, 0.0f },
+        };
+        for (const auto& spec : specs)
+            if (spec.id == id)
+                return spec;
+        jassertfalse;
+        return specs[0];
     }
 
-    FloatParameter seconds (const juce::String& id, const juce::String& name, float minimum, float maximum, float defaultValue)
+    FloatParameter makeFloat (const juce::String& id)
     {
-        return atlas::params::makeFloat (id, name, atlas::params::logRange (minimum, maximum), defaultValue,
-                                         secondsText, secondsValue);
+        const auto& s = floatSpec (id);
+        const auto range = s.logarithmic ? atlas::params::logRange (s.minimum, s.maximum)
+                                         : juce::NormalisableRange<float> (s.minimum, s.maximum); // no step: continuous
+        return atlas::params::makeFloat (s.id, s.name, range, s.defaultValue, s.toText, s.fromText);
     }
 
     std::unique_ptr<juce::AudioParameterBool> toggle (const juce::String& id, const juce::String& name, bool defaultValue)
     {
         return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue);
+    }
+
+    bool isFloatId (const juce::String& id)
+    {
+        return id != ids::style && id != ids::freeze && id != ids::levelMatch && id != ids::externalSc;
     }
 } // namespace
 
@@ -44,26 +83,42 @@ float secondsValue (const juce::String& text)
 
 atlas::AtlasProcessor::ParameterList createParameterLayout()
 {
-    namespace params = atlas::params;
     atlas::AtlasProcessor::ParameterList list;
     list.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ids::style, 1 }, "Style", styleNames, 1));
-    list.push_back (params::percent (ids::size, "Size", 0.0f, 100.0f, 50.0f));
-    list.push_back (seconds (ids::decay, "Decay", 0.1f, 20.0f, 2.2f));
-    list.push_back (params::timeMs (ids::predelay, "Predelay", 0.1f, 250.0f, 15.0f));
-    list.push_back (params::percent (ids::early, "Early", 0.0f, 100.0f, 50.0f));
-    list.push_back (params::percent (ids::diffusion, "Diffusion", 0.0f, 100.0f, 75.0f));
-    list.push_back (params::percent (ids::modulation, "Modulation", 0.0f, 100.0f, 30.0f));
-    list.push_back (multiplier (ids::lowDecay, "Low Decay", 0.25f, 4.0f, 1.2f));
-    list.push_back (multiplier (ids::highDecay, "High Decay", 0.1f, 1.5f, 0.5f));
-    list.push_back (params::frequency (ids::lowCut, "Low Cut", 20.0f, 1000.0f, 120.0f));
-    list.push_back (params::frequency (ids::highCut, "High Cut", 1000.0f, 20000.0f, 12000.0f));
-    list.push_back (params::percent (ids::width, "Width", 0.0f, 200.0f, 100.0f));
-    list.push_back (params::percent (ids::ducking, "Ducking", 0.0f, 100.0f, 0.0f));
-    list.push_back (params::percent (ids::mix, "Mix", 0.0f, 100.0f, 25.0f));
+    for (const auto* id : { &ids::size, &ids::decay, &ids::predelay, &ids::early, &ids::diffusion, &ids::modulation, &ids::lowDecay,
+                            &ids::highDecay, &ids::lowCut, &ids::highCut, &ids::width, &ids::ducking, &ids::mix })
+        list.push_back (makeFloat (*id));
     list.push_back (toggle (ids::freeze, "Freeze", false));
     list.push_back (toggle (ids::levelMatch, "Equal Power Mix", true));
-    list.push_back (params::decibels (ids::output, "Output", -24.0f, 24.0f, 0.0f, 0.0f));
+    list.push_back (makeFloat (ids::output));
     list.push_back (toggle (ids::externalSc, "External Sidechain", false));
     return list;
+}
+
+std::optional<float> plainValueFromText (const juce::String& id, const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+
+    if (id == ids::style)
+    {
+        for (int i = 0; i < styleNames.size(); ++i)
+            if (styleNames[i].equalsIgnoreCase (trimmed))
+                return (float) i;
+        return trimmed.containsOnly ("0123456789") ? std::optional<float> (trimmed.getFloatValue()) : std::nullopt;
+    }
+    if (! isFloatId (id))
+    {
+        const auto lower = trimmed.toLowerCase();
+        if (lower == "on" || lower == "true" || lower == "1")
+            return 1.0f;
+        if (lower == "off" || lower == "false" || lower == "0")
+            return 0.0f;
+        return std::nullopt;
+    }
+    if (! trimmed.containsAnyOf ("0123456789"))
+        return std::nullopt;
+    return floatSpec (id).fromText (trimmed);
 }
 } // namespace ember

@@ -2,6 +2,8 @@
 
 #include "atlas/processor/AtlasProcessor.h"
 
+#include <optional>
+
 namespace ember
 {
 /** Parameter IDs, in the order hosts list them. */
@@ -23,4 +25,8 @@ juce::String multiplierText (float value);
 juce::String secondsText (float seconds);
 /** Generic, times 0.001 when the text ends in milliseconds. */
 float secondsValue (const juce::String& text);
+
+/** A typed value ("3.5 s", "2k", "Plate", "on") as the plain value of a parameter, by the
+    parameter's own text rule and before any clamping; nothing when the text cannot be one. */
+std::optional<float> plainValueFromText (const juce::String& id, const juce::String& text);
 } // namespace ember
