@@ -32,6 +32,9 @@ public:
     void resetEffect() override;
     void processEffectBypassed (juce::AudioBuffer<float>& main) override;
 
+    /** The settings record the core was last given. */
+    const CoreSettings& getCoreSettings() const noexcept { return coreSettings; }
+
     /** Adds "levelMatch" = off to a saved state that predates it; anything else passes unchanged. */
     static juce::MemoryBlock upgradeLevelMatch (const void* data, int sizeInBytes);
 
