@@ -144,6 +144,22 @@ TEST_F (NoAllocation, ProcessedBypassedDeltaAndMatchPaths)
     processor.matchEnabled = false;
     EXPECT_EQ (runBlocks (20), 0) << "match gliding out";
 
+    setParameter ("ducking", 0.8f);
+    setParameter ("lowCut", 0.7f);
+    setParameter ("highCut", 0.2f);
+    setParameter ("mix", 0.9f);
+    setParameter ("levelMatch", 0.0f);
+    EXPECT_EQ (runBlocks (3), 0) << "ducking, cut and mix ramps running";
+    setParameter ("decay", 0.9f);
+    setParameter ("size", 0.1f);
+    EXPECT_EQ (runBlocks (20), 0) << "new core settings gliding";
+    setParameter ("freeze", 1.0f);
+    EXPECT_EQ (runBlocks (20), 0) << "frozen";
+    processor.getValueTreeState().state.setProperty ("presetName", "Other", nullptr);
+    setParameter ("freeze", 0.0f);
+    setParameter ("style", 0.0f);
+    EXPECT_EQ (runBlocks (20), 0) << "preset-load flush";
+
     processor.reset();
     EXPECT_EQ (runBlocks (4, 0) + runBlocks (4, 17), 0) << "reset, empty and odd blocks";
 }

@@ -25,25 +25,6 @@ std::ostream& operator<< (std::ostream& os, const Case& c)
     return os << c.sampleRate << " Hz, size " << c.size << ", decay " << c.decay << " s, low x" << c.lowFactor << ", high x" << c.highFactor;
 }
 
-struct Band
-{
-    const char* name;
-    double centre, widthOctaves;
-    int filterOrder;
-    double tolerance;
-};
-
-// The low band gets the steepest filter: a much slower mid band one octave up would leak in.
-const Band bands[] { { "low", 125.0, 2.0 / 3.0, 12, 0.15 }, { "mid", 1000.0, 2.0 / 3.0, 8, 0.10 }, { "high", 6000.0, 1.0 / 3.0, 8, 0.15 } };
-
-double measureT20 (const std::vector<float>& ir, double rate, const Band& band)
-{
-    const auto filtered = tundra::test::bandFilterReversed (ir, rate, band.centre, band.widthOctaves, band.filterOrder);
-    const auto fit = tundra::test::fitDecay (tundra::test::schroederDb (filtered), rate, -5.0, -25.0);
-    EXPECT_TRUE (fit.valid) << band.name;
-    return fit.rt60;
-}
-
 /** The band time the engine's decay model gives at a band centre, averaged over the lines. */
 double modelledTime (const ember::ReverbCore& core, const ember::DecaySpectrum& spectrum, int bandIndex)
 {
@@ -84,8 +65,9 @@ TEST_P (DecayAccuracy, BandTimesMatchTheSettingsAndTheModel)
 
     for (int b = 0; b < 3; ++b)
     {
-        const auto& band = bands[b];
-        const auto measured = 0.5 * (measureT20 (left, c.sampleRate, band) + measureT20 (right, c.sampleRate, band));
+        const auto& band = tundra::test::decayBands[b];
+        const auto measured = tundra::test::stereoBandTime (left, right, c.sampleRate, band);
+        ASSERT_GT (measured, 0.0) << band.name;
         const auto modelled = modelledTime (core, spectrum, b);
         EXPECT_NEAR (measured / modelled, 1.0, band.tolerance) << band.name << " band: measured T20 " << measured << " s, model " << modelled << " s";
         if (c.targetsReachable)

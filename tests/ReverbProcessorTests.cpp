@@ -240,6 +240,32 @@ TEST (ReverbBehaviour, FreezeHoldsTheCoreSizeWhileSizeMoves)
     EXPECT_GT (h.processor.getCoreSettings().size, before);
 }
 
+TEST (ReverbBehaviour, TheFirstBlockAfterBypassFadesTheInputIn)
+{
+    // An impulse 5 ms into the first block after bypass meets the 10 ms input fade at half
+    // way: its tail is half the tail a freshly started reverb makes of it.
+    const auto makeHarness = [] {
+        auto h = std::make_unique<ReverbHarness> (rate, 480);
+        h->set ("mix", 100.0f);
+        h->prepare();
+        return h;
+    };
+    std::vector<float> right;
+    auto resumed = makeHarness();
+    resumed->process (noise (4800, 12), noise (4800, 13), right);
+    resumed->set ("bypass", 1.0f);
+    resumed->process (std::vector<float> (9600), std::vector<float> (9600), right);
+    resumed->set ("bypass", 0.0f);
+    auto fresh = makeHarness();
+
+    std::vector<float> x (24000, 0.0f);
+    x[240] = 1.0f;
+    const auto resumedOut = resumed->process (x, x, right);
+    const auto freshOut = fresh->process (x, x, right);
+    for (size_t i = 4800; i < x.size(); i += 331)
+        ASSERT_NEAR (resumedOut[i], 0.5f * freshOut[i], 1.0e-3f * std::abs (freshOut[i]) + 1.0e-7f) << i;
+}
+
 TEST (ReverbHostIndependence, OutputIsTheSameForAnyBlockSize)
 {
     const auto x = noise (30000, 10);
@@ -283,13 +309,47 @@ TEST (ReverbHostIndependence, BandTimesHoldAtEverySampleRate)
         const auto left = h.process (x, x, right);
 
         const double targets[] { 2.0 * ember::lowDecayCurve (1.2f), 2.0, 2.0 * ember::highDecayCurve (0.5f) };
-        const double centres[] { 125.0, 1000.0, 6000.0 }, widths[] { 2.0 / 3.0, 2.0 / 3.0, 1.0 / 3.0 }, tolerances[] { 0.15, 0.10, 0.15 };
         for (int b = 0; b < 3; ++b)
         {
-            const auto fitL = tundra::test::bandDecay (left, sampleRate, centres[b], widths[b]);
-            const auto fitR = tundra::test::bandDecay (right, sampleRate, centres[b], widths[b]);
-            ASSERT_TRUE (fitL.valid && fitR.valid);
-            EXPECT_NEAR (0.5 * (fitL.rt60 + fitR.rt60) / targets[b], 1.0, tolerances[b]) << sampleRate << " Hz, band " << centres[b];
+            const auto& band = tundra::test::decayBands[b];
+            EXPECT_NEAR (tundra::test::stereoBandTime (left, right, sampleRate, band) / targets[b], 1.0, band.tolerance) << sampleRate << " Hz, " << band.name;
+        }
+    }
+}
+
+TEST (ReverbAcoustics, BandTimesFollowTheSettingsInEveryStyle)
+{
+    struct Case
+    {
+        int style;
+        float size, decay, lowDecay, highDecay;
+    };
+    const Case cases[] { { 0, 40.0f, 0.8f, 1.0f, 0.7f }, { 1, 50.0f, 2.2f, 1.2f, 0.5f }, { 2, 50.0f, 1.8f, 1.0f, 0.8f },
+                         { 3, 60.0f, 1.6f, 0.8f, 0.4f }, { 4, 80.0f, 6.0f, 1.3f, 0.6f } };
+    for (const auto& c : cases)
+    {
+        ReverbHarness h (rate, 512);
+        h.set ("mix", 100.0f);
+        h.set ("early", 0.0f); // the late tail alone
+        h.set ("lowCut", 20.0f);
+        h.set ("highCut", 20000.0f);
+        h.set ("style", (float) c.style);
+        h.set ("size", c.size);
+        h.set ("decay", c.decay);
+        h.set ("lowDecay", c.lowDecay);
+        h.set ("highDecay", c.highDecay);
+        h.prepare();
+        const double targets[] { c.decay * ember::lowDecayCurve (c.lowDecay), c.decay, c.decay * ember::highDecayCurve (c.highDecay) };
+        const auto length = (size_t) ((1.2 * *std::max_element (std::begin (targets), std::end (targets)) + 0.4) * rate);
+        const auto x = impulse (length, 0.1f);
+        std::vector<float> right;
+        const auto left = h.process (x, x, right);
+        for (int b = 0; b < 3; ++b)
+        {
+            const auto& band = tundra::test::decayBands[b];
+            const auto measured = tundra::test::stereoBandTime (left, right, rate, band);
+            EXPECT_NEAR (measured / targets[b], 1.0, band.tolerance)
+                << ember::styleNames[c.style] << " " << band.name << ": measured " << measured << " s, target " << targets[b] << " s";
         }
     }
 }

@@ -147,9 +147,17 @@ DecayFit fitDecay (const std::vector<double>& schroeder, double sampleRate, doub
     return fit;
 }
 
-DecayFit bandDecay (const std::vector<float>& impulseResponse, double sampleRate, double centreHz, double widthOctaves, double fromDb, double toDb)
+DecayFit bandDecay (const std::vector<float>& impulseResponse, double sampleRate, double centreHz, double widthOctaves, double fromDb, double toDb,
+                    int order)
 {
-    return fitDecay (schroederDb (bandFilterReversed (impulseResponse, sampleRate, centreHz, widthOctaves)), sampleRate, fromDb, toDb);
+    return fitDecay (schroederDb (bandFilterReversed (impulseResponse, sampleRate, centreHz, widthOctaves, order)), sampleRate, fromDb, toDb);
+}
+
+double stereoBandTime (const std::vector<float>& left, const std::vector<float>& right, double sampleRate, const DecayBand& band)
+{
+    const auto l = bandDecay (left, sampleRate, band.centre, band.widthOctaves, -5.0, -25.0, band.filterOrder);
+    const auto r = bandDecay (right, sampleRate, band.centre, band.widthOctaves, -5.0, -25.0, band.filterOrder);
+    return l.valid && r.valid ? 0.5 * (l.rt60 + r.rt60) : -1.0;
 }
 
 long onsetSample (const std::vector<float>& signal, double thresholdDb)

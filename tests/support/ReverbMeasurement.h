@@ -61,7 +61,22 @@ struct DecayFit
 DecayFit fitDecay (const std::vector<double>& schroeder, double sampleRate, double fromDb = -5.0, double toDb = -25.0);
 
 /** Band RT60 of one channel: band filter, Schroeder, fit (T20 unless told otherwise). */
-DecayFit bandDecay (const std::vector<float>& impulseResponse, double sampleRate, double centreHz, double widthOctaves, double fromDb = -5.0, double toDb = -25.0);
+DecayFit bandDecay (const std::vector<float>& impulseResponse, double sampleRate, double centreHz, double widthOctaves, double fromDb = -5.0, double toDb = -25.0,
+                    int order = 8);
+
+/** The bands the reverb's decay times are judged in, one inside each of its decay bands: the
+    low one with the steepest filter, as a much slower mid band one octave up would leak in. */
+struct DecayBand
+{
+    const char* name;
+    double centre, widthOctaves;
+    int filterOrder;
+    double tolerance;
+};
+inline constexpr DecayBand decayBands[] { { "low", 125.0, 2.0 / 3.0, 12, 0.15 }, { "mid", 1000.0, 2.0 / 3.0, 8, 0.10 }, { "high", 6000.0, 1.0 / 3.0, 8, 0.15 } };
+
+/** A band's T20, averaged over the two channels of an impulse response. */
+double stereoBandTime (const std::vector<float>& left, const std::vector<float>& right, double sampleRate, const DecayBand& band);
 
 /** First sample whose magnitude is above thresholdDb relative to the signal's peak; -1 if none. */
 long onsetSample (const std::vector<float>& signal, double thresholdDb = -40.0);
