@@ -1,0 +1,118 @@
+// The whole reverb processor at 48 kHz in 256-sample stereo blocks, as real-time factors
+// (audio seconds per CPU second), with JUCE's Freeverb (juce::Reverb, which juce::dsp::Reverb
+// wraps) on the same input as a reference.
+#include "ember/dsp/EmberProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 256;
+
+juce::AudioBuffer<float> makeNoise()
+{
+    juce::AudioBuffer<float> noise (2, blockSize);
+    juce::Random random (1);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            noise.setSample (c, i, (random.nextFloat() - 0.5f) * 0.5f);
+    return noise;
+}
+
+void reportRealTime (benchmark::State& state)
+{
+    state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations() * blockSize / rate, benchmark::Counter::kIsRate);
+}
+
+void set (ember::EmberProcessor& p, const char* id, float plain)
+{
+    auto* parameter = p.getValueTreeState().getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+void BM_ReverbDefaults (benchmark::State& state)
+{
+    ember::EmberProcessor processor;
+    processor.prepareToPlay (rate, blockSize);
+    const auto noise = makeNoise();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealTime (state);
+}
+
+void BM_ReverbHeavy (benchmark::State& state)
+{
+    ember::EmberProcessor processor;
+    set (processor, "style", 4.0f);
+    set (processor, "size", 100.0f);
+    set (processor, "decay", 20.0f);
+    set (processor, "modulation", 100.0f);
+    processor.prepareToPlay (rate, blockSize);
+    const auto noise = makeNoise();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int block = 0;
+    for (auto _ : state)
+    {
+        // Ducking and both cuts always on the move.
+        const auto phase = (float) (block++ % 40) / 40.0f;
+        set (processor, "ducking", 20.0f + 60.0f * phase);
+        set (processor, "lowCut", 60.0f + 300.0f * phase);
+        set (processor, "highCut", 16000.0f - 8000.0f * phase);
+        buffer.makeCopyOf (noise, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealTime (state);
+}
+
+/** One second of audio, then only silence for as long as the benchmark runs: the decay into
+    silence must not slow down (denormals). Compare with BM_ReverbDefaults. */
+void BM_ReverbDecayIntoSilence (benchmark::State& state)
+{
+    ember::EmberProcessor processor;
+    processor.prepareToPlay (rate, blockSize);
+    const auto noise = makeNoise();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < (int) rate / blockSize; ++b)
+    {
+        buffer.makeCopyOf (noise, true);
+        processor.processBlock (buffer, midi);
+    }
+    for (auto _ : state)
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealTime (state);
+}
+
+void BM_JuceFreeverb (benchmark::State& state)
+{
+    juce::Reverb reverb;
+    reverb.setSampleRate (rate);
+    const auto noise = makeNoise();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        reverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealTime (state);
+}
+} // namespace
+
+BENCHMARK (BM_ReverbDefaults);
+BENCHMARK (BM_ReverbHeavy);
+BENCHMARK (BM_ReverbDecayIntoSilence);
+BENCHMARK (BM_JuceFreeverb);
