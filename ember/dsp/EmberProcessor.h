@@ -106,7 +106,7 @@ private:
     // Per-chunk scratch: the core runs over a chunk at once between the feed-forward stages.
     static constexpr int chunkLength = 256;
     std::array<float, chunkLength> coreInL {}, coreInR {}, earlyL {}, earlyR {}, tailL {}, tailR {}, dryL {}, dryR {};
-    std::array<float, chunkLength> flushInGain {}, flushOutGain {};
+    std::array<float, chunkLength> flushOutGain {};
     std::array<int, chunkLength> resetAfter {};
 
     // Raised from any thread by the listeners, consumed by the audio thread.

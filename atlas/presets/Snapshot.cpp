@@ -1,0 +1,69 @@
+#include "Snapshot.h"
+
+namespace atlas
+{
+namespace
+{
+    constexpr float sameValue = 1.0e-7f;
+
+    bool isBypass (const juce::RangedAudioParameter& p) { return p.getParameterID() == "bypass"; }
+
+    template <typename Visit>
+    void forEachRanged (juce::AudioProcessorValueTreeState& state, Visit&& visit)
+    {
+        for (auto* p : state.processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ! isBypass (*ranged))
+                visit (*ranged);
+    }
+
+    void setWithGesture (juce::RangedAudioParameter& p, float normalised)
+    {
+        if (std::abs (normalised - p.getValue()) < sameValue)
+            return;
+        p.beginChangeGesture();
+        p.setValueNotifyingHost (normalised);
+        p.endChangeGesture();
+    }
+} // namespace
+
+juce::ValueTree captureSnapshot (juce::AudioProcessorValueTreeState& state)
+{
+    juce::ValueTree tree (snapshot::type);
+    forEachRanged (state, [&tree] (juce::RangedAudioParameter& p) {
+        tree.appendChild (juce::ValueTree (snapshot::param, { { snapshot::id, p.getParameterID() },
+                                                              { snapshot::value, (double) p.convertFrom0to1 (p.getValue()) } }),
+                          nullptr);
+    });
+
+    // A release at its minimum is stored as automatic release switched on.
+    auto* release = state.getParameter ("release");
+    if (release != nullptr && state.getParameter ("autoRelease") != nullptr)
+        for (auto child : tree)
+            if (child[snapshot::id].toString() == "autoRelease")
+                child.setProperty (snapshot::value, release->getValue() <= 0.0001f ? 1.0 : 0.0, nullptr);
+    return tree;
+}
+
+void applySnapshot (juce::AudioProcessorValueTreeState& state, const juce::ValueTree& tree)
+{
+    for (const auto& child : tree)
+    {
+        auto* p = state.getParameter (child[snapshot::id].toString());
+        if (p == nullptr || isBypass (*p))
+            continue;
+        setWithGesture (*p, p->convertTo0to1 ((float) (double) child.getProperty (snapshot::value, 0.0)));
+    }
+
+    auto* autoRelease = state.getParameter ("autoRelease");
+    auto* release = state.getParameter ("release");
+    if (autoRelease != nullptr && release != nullptr && autoRelease->getValue() >= 0.5f && release->getValue() > 0.0001f)
+        setWithGesture (*release, release->convertTo0to1 (release->convertFrom0to1 (0.0f)));
+}
+
+void resetToDefaults (juce::AudioProcessorValueTreeState& state)
+{
+    forEachRanged (state, [] (juce::RangedAudioParameter& p) {
+        setWithGesture (p, p.convertTo0to1 (p.convertFrom0to1 (p.getDefaultValue())));
+    });
+}
+} // namespace atlas
