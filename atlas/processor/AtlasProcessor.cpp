@@ -37,6 +37,8 @@ AtlasProcessor::AtlasProcessor (ParameterList parameters, const juce::String& co
 {
     valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, &undoManager, stateType,
                                                                            makeLayout (std::move (parameters)));
+    undoGrouping = std::make_unique<UndoGrouping> (*valueTreeState);
+    abCompare = std::make_unique<ABCompare> (*valueTreeState, *undoGrouping);
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (valueTreeState->getParameter (bypassId));
     jassert (bypassParameter != nullptr);
     addListener (this);
@@ -354,9 +356,24 @@ bool AtlasProcessor::toggleMatchedBypass()
     return false;
 }
 
-void AtlasProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
+void AtlasProcessor::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread() || ! prepared.load() || preparing.load())
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        undoGrouping->gestureBegan (parameterIndex);
+}
+
+void AtlasProcessor::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        undoGrouping->gestureEnded (parameterIndex);
+}
+
+void AtlasProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue)
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    undoGrouping->parameterChanged (parameterIndex, newValue);
+    if (! prepared.load() || preparing.load())
         return;
     if (const auto latency = getEffectLatencySamples(); latency >= 0 && latency != getLatencySamples())
         setLatencySamples (latency);

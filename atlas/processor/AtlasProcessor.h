@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ABCompare.h"
 #include "DeClicker.h"
 #include "DryDelayLine.h"
 #include "LevelMatcher.h"
@@ -78,6 +79,8 @@ public:
     //==============================================================================
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return *valueTreeState; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+    UndoGrouping& getUndoGrouping() noexcept { return *undoGrouping; }
+    ABCompare& getABCompare() noexcept { return *abCompare; }
     LevelMeterSource& getOutputMeter() noexcept { return outputMeter; }
     const juce::String& getProductCode() const noexcept { return productCode; }
     const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
@@ -100,6 +103,8 @@ protected:
     // juce::AudioProcessorListener
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
 
 private:
     static BusesProperties makeBuses (Options options);
@@ -115,6 +120,8 @@ private:
 
     juce::UndoManager undoManager { 30000, 30 };
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
+    std::unique_ptr<UndoGrouping> undoGrouping;
+    std::unique_ptr<ABCompare> abCompare;
     juce::AudioParameterBool* bypassParameter = nullptr;
     const bool monoToStereo;
     const juce::String productCode;
