@@ -1,6 +1,7 @@
 #include "PresetFiles.h"
 
 #include "Snapshot.h"
+#include "atlas/processor/Version.h"
 
 namespace atlas
 {
@@ -15,11 +16,6 @@ PresetLocations::PresetLocations (const juce::String& productCode, const juce::F
 juce::File PresetLocations::presetFile (const juce::String& name) const
 {
     return presets.getChildFile (juce::File::createLegalFileName (name) + extension);
-}
-
-juce::String frameworkVersionString()
-{
-    return JucePlugin_VersionString;
 }
 
 bool writePresetFile (juce::AudioProcessorValueTreeState& state, const juce::File& file, const juce::String& productCode,
@@ -37,7 +33,7 @@ bool writePresetFile (juce::AudioProcessorValueTreeState& state, const juce::Fil
     xml->setAttribute ("formatVersion", 1);
     if (description.isNotEmpty())
         xml->setAttribute ("description", description);
-    xml->setAttribute ("savedBy", frameworkVersionString());
+    xml->setAttribute ("savedBy", versionString());
     return xml->writeTo (file, {});
 }
 

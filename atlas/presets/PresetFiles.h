@@ -22,9 +22,6 @@ struct PresetLocations
     juce::File presetFile (const juce::String& name) const;
 };
 
-/** The version that states and preset files record as "savedBy". */
-juce::String frameworkVersionString();
-
 /** Writes the current values as a preset file through a temporary file, so a failed write
     leaves any existing file as it was. False when the folder or the file cannot be written. */
 bool writePresetFile (juce::AudioProcessorValueTreeState& state, const juce::File& file, const juce::String& productCode,

@@ -379,17 +379,4 @@ void AtlasProcessor::audioProcessorParameterChanged (juce::AudioProcessor*, int 
         setLatencySamples (latency);
 }
 
-void AtlasProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (const auto xml = valueTreeState->copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void AtlasProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
-        return;
-    valueTreeState->replaceState (juce::ValueTree::fromXml (*xml));
-}
 } // namespace atlas

@@ -32,6 +32,7 @@ public:
     using MillisecondClock = juce::uint32 (*)();
 
     static inline const juce::Identifier stateType { "ATLAS_STATE" };
+    static constexpr int stateVersion = 1;
     static inline const juce::String bypassId { "bypass" };
 
     AtlasProcessor (ParameterList parameters, const juce::String& productCode,
