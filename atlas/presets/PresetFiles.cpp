@@ -47,6 +47,15 @@ std::optional<juce::ValueTree> readPresetFile (const juce::File& file)
     return juce::ValueTree::fromXml (*xml);
 }
 
+bool moveToRecycleBin (const juce::File& file)
+{
+   #if JUCE_LINUX
+    if (! juce::File ("~/.Trash").isDirectory())
+        juce::File ("~/.local/share/Trash/files").createDirectory();
+   #endif
+    return file.moveToTrash();
+}
+
 juce::StringArray readFavourites (const juce::File& file)
 {
     juce::StringArray lines, keys;

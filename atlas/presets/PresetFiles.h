@@ -30,6 +30,10 @@ bool writePresetFile (juce::AudioProcessorValueTreeState& state, const juce::Fil
 /** The snapshot a preset file holds, or nothing when it cannot be read or parsed. */
 std::optional<juce::ValueTree> readPresetFile (const juce::File& file);
 
+/** Moves a file to the user's recycle bin. On Linux JUCE only uses a trash folder that
+    exists, so the desktop-standard one is made first when there is none. */
+bool moveToRecycleBin (const juce::File& file);
+
 /** Favourite keys ("F:name", "U:name"), one per line; lines without a printing character
     are dropped, the others kept as they are. A missing file reads as an empty list. */
 juce::StringArray readFavourites (const juce::File& file);

@@ -32,12 +32,12 @@ AtlasProcessor::AtlasProcessor (ParameterList parameters, const juce::String& co
                                 std::vector<FactoryPreset> presets, Options options)
     : juce::AudioProcessor (makeBuses (options)),
       monoToStereo (options.monoToStereo),
-      productCode (code),
-      factoryPresets (std::move (presets))
+      productCode (code)
 {
     valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, &undoManager, stateType,
                                                                            makeLayout (std::move (parameters)));
     undoGrouping = std::make_unique<UndoGrouping> (*valueTreeState);
+    presetManager = std::make_unique<PresetManager> (*valueTreeState, *undoGrouping, productCode, std::move (presets));
     abCompare = std::make_unique<ABCompare> (*valueTreeState, *undoGrouping);
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (valueTreeState->getParameter (bypassId));
     jassert (bypassParameter != nullptr);

@@ -5,7 +5,7 @@
 #include "DryDelayLine.h"
 #include "LevelMatcher.h"
 #include "LevelMeterSource.h"
-#include "atlas/presets/FactoryPreset.h"
+#include "atlas/presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -82,9 +82,9 @@ public:
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     UndoGrouping& getUndoGrouping() noexcept { return *undoGrouping; }
     ABCompare& getABCompare() noexcept { return *abCompare; }
+    PresetManager& getPresetManager() noexcept { return *presetManager; }
     LevelMeterSource& getOutputMeter() noexcept { return outputMeter; }
     const juce::String& getProductCode() const noexcept { return productCode; }
-    const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
     float getMatchGainDb() const noexcept { return levelMatcher.getGainDb(); }
 
     std::atomic<bool> deltaEnabled { false };
@@ -122,11 +122,11 @@ private:
     juce::UndoManager undoManager { 30000, 30 };
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
     std::unique_ptr<UndoGrouping> undoGrouping;
+    std::unique_ptr<PresetManager> presetManager;
     std::unique_ptr<ABCompare> abCompare;
     juce::AudioParameterBool* bypassParameter = nullptr;
     const bool monoToStereo;
     const juce::String productCode;
-    const std::vector<FactoryPreset> factoryPresets;
 
     LevelMeterSource outputMeter;
     LevelMatcher levelMatcher;

@@ -1,0 +1,401 @@
+#include "PresetManager.h"
+
+#include "Snapshot.h"
+
+#include <algorithm>
+
+namespace atlas
+{
+namespace
+{
+    constexpr float sameValue = 1.0e-7f;
+    const juce::String initName { "Init" }, defaultName { "Default" };
+
+    void restoreKept (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& kept)
+    {
+        for (const auto& [parameter, value] : kept)
+            if (parameter->getValue() != value)
+                parameter->setValueNotifyingHost (value);
+    }
+
+    /** A release left above its minimum while automatic release is on is brought down. */
+    void applyAutoRelease (juce::AudioProcessorValueTreeState& state)
+    {
+        auto* autoRelease = state.getParameter ("autoRelease");
+        auto* release = state.getParameter ("release");
+        if (autoRelease != nullptr && release != nullptr && autoRelease->getValue() >= 0.5f && release->getValue() > 0.0001f)
+            release->setValueNotifyingHost (0.0f);
+    }
+} // namespace
+
+std::vector<std::pair<juce::RangedAudioParameter*, float>> captureKeptParameters (juce::AudioProcessorValueTreeState& state,
+                                                                                  const juce::String& productCode, bool forPresetLoad)
+{
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> kept;
+    juce::StringArray ids { "autoGain", "levelMatch" };
+    // In the reverb a preset never changes the wet/dry amount either.
+    if (forPresetLoad && productCode == "Ember")
+        ids.add ("mix");
+    for (const auto& id : ids)
+        if (auto* p = state.getParameter (id))
+            kept.emplace_back (p, p->getValue());
+    return kept;
+}
+
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& s, UndoGrouping& u, const juce::String& code,
+                              std::vector<FactoryPreset> presets, const juce::File& documentsFolder)
+    : state (s), undo (u), productCode (code), locations (code, documentsFolder), factoryPresets (std::move (presets))
+{
+    rescan();
+    favourites = readFavourites (locations.favourites);
+    if (locations.defaultPreset.existsAsFile())
+    {
+        applyDefaultFile();
+        if (state.undoManager != nullptr)
+            state.undoManager->clearUndoHistory(); // the start-up load cannot be undone
+    }
+}
+
+juce::String PresetManager::getCurrentPresetName() const
+{
+    return state.state.hasProperty (presetNameProperty) ? state.state[presetNameProperty].toString() : defaultName;
+}
+
+void PresetManager::setPresetName (const juce::String& name)
+{
+    state.state.setProperty (presetNameProperty, name, nullptr); // outside undo
+}
+
+void PresetManager::rescan()
+{
+    entries.clear();
+    referenceLoaded = false;
+    for (int i = 0; i < (int) factoryPresets.size(); ++i)
+    {
+        const auto& f = factoryPresets[(size_t) i];
+        entries.push_back ({ f.name, f.category, true, i, {}, f.description });
+    }
+
+    if (locations.presets.isDirectory())
+    {
+        auto files = locations.presets.findChildFiles (juce::File::findFiles, false, // hidden files too
+                                                       "*" + PresetLocations::extension);
+        std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
+            return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
+        });
+        for (const auto& file : files)
+        {
+            const auto xml = juce::parseXML (file);
+            entries.push_back ({ file.getFileNameWithoutExtension(), "User", false, -1, file,
+                                 xml != nullptr ? xml->getStringAttribute ("description") : juce::String() });
+        }
+    }
+
+    const auto name = getCurrentPresetName();
+    currentIndex = -1;
+    for (int i = 0; i < (int) entries.size(); ++i)
+        if (entries[(size_t) i].name == name)
+            currentIndex = i; // the last one: a user preset shadows a factory namesake
+    sendChangeMessage();
+}
+
+void PresetManager::applyDefaultFile()
+{
+    resetToDefaults (state);
+    if (const auto tree = readPresetFile (locations.defaultPreset))
+        applySnapshot (state, *tree);
+}
+
+void PresetManager::loadPreset (int index)
+{
+    if (! isValidIndex (index))
+        return;
+    const auto named = undo.beginNamedChange ("Load preset");
+    const auto kept = captureKeptParameters (state, productCode, true);
+    const auto& entry = entries[(size_t) index];
+    if (entry.isFactory)
+    {
+        resetToDefaults (state);
+        for (const auto& [id, value] : factoryPresets[(size_t) entry.factoryIndex].values)
+            if (auto* p = state.getParameter (id))
+                if (const auto normalised = p->convertTo0to1 (value); std::abs (normalised - p->getValue()) >= sameValue)
+                {
+                    p->beginChangeGesture();
+                    p->setValueNotifyingHost (normalised);
+                    p->endChangeGesture();
+                }
+    }
+    else if (const auto tree = readPresetFile (entry.file))
+    {
+        resetToDefaults (state);
+        applySnapshot (state, *tree);
+    }
+    applyAutoRelease (state);
+    restoreKept (kept);
+    currentIndex = index;
+    setPresetName (entry.name);
+    sendChangeMessage();
+}
+
+void PresetManager::loadDefault()
+{
+    {
+        const auto named = undo.beginNamedChange ("Load default");
+        const auto kept = captureKeptParameters (state, productCode, false);
+        applyDefaultFile();
+        restoreKept (kept);
+    }
+    currentIndex = -1;
+    setPresetName (defaultName);
+    sendChangeMessage();
+}
+
+void PresetManager::loadInit()
+{
+    {
+        const auto named = undo.beginNamedChange ("Load init");
+        const auto kept = captureKeptParameters (state, productCode, false);
+        resetToDefaults (state);
+        restoreKept (kept);
+    }
+    currentIndex = -1;
+    setPresetName (initName);
+    sendChangeMessage();
+}
+
+void PresetManager::revert()
+{
+    const auto name = getCurrentPresetName();
+    if (name == initName)
+        return loadInit();
+    for (int i = 0; i < (int) entries.size(); ++i)
+        if (entries[(size_t) i].name == name)
+            return loadPreset (i);
+    loadDefault();
+}
+
+void PresetManager::step (int delta)
+{
+    const auto count = (int) entries.size();
+    if (count == 0)
+        return;
+    if (currentIndex < 0)
+        return loadPreset (delta <= 0 ? count - 1 : 0);
+    loadPreset (((currentIndex + delta) % count + count) % count);
+}
+
+bool PresetManager::saveUserPreset (const juce::String& name, const juce::String& description)
+{
+    const auto legal = juce::File::createLegalFileName (name.trim());
+    if (legal.isEmpty() || ! locations.presets.createDirectory())
+        return false;
+    if (! writePresetFile (state, locations.presets.getChildFile (legal + PresetLocations::extension), productCode, description))
+        return false;
+    setPresetName (legal);
+    rescan();
+    return true;
+}
+
+bool PresetManager::saveCurrentAsDefault()
+{
+    if (! locations.base.createDirectory() || ! writePresetFile (state, locations.defaultPreset, productCode, {}))
+        return false;
+    referenceLoaded = false;
+    return true;
+}
+
+bool PresetManager::resetDefaultToInit()
+{
+    referenceLoaded = false;
+    return ! locations.defaultPreset.exists() || moveToRecycleBin (locations.defaultPreset);
+}
+
+bool PresetManager::deletePreset (int index)
+{
+    if (! isValidIndex (index) || entries[(size_t) index].isFactory)
+        return false;
+    const auto entry = entries[(size_t) index];
+    const auto moved = moveToRecycleBin (entry.file);
+    if (moved && favourites.contains ("U:" + entry.name))
+    {
+        favourites.removeString ("U:" + entry.name);
+        writeFavourites();
+    }
+    rescan();
+    return moved;
+}
+
+bool PresetManager::renamePreset (int index, const juce::String& newName)
+{
+    if (! isValidIndex (index) || entries[(size_t) index].isFactory)
+        return false;
+    const auto entry = entries[(size_t) index];
+    const auto legal = juce::File::createLegalFileName (newName.trim());
+    const auto target = entry.file.getSiblingFile (legal + PresetLocations::extension);
+    if (legal.isEmpty() || target.exists() || ! entry.file.moveFileTo (target))
+        return false;
+
+    if (const auto at = favourites.indexOf ("U:" + entry.name); at >= 0)
+    {
+        favourites.set (at, "U:" + legal);
+        writeFavourites();
+    }
+    if (getCurrentPresetName() == entry.name)
+        setPresetName (legal);
+    rescan();
+    return true;
+}
+
+juce::String PresetManager::getFavouriteKey (int index) const
+{
+    if (! isValidIndex (index))
+        return {};
+    const auto& entry = entries[(size_t) index];
+    return (entry.isFactory ? "F:" : "U:") + entry.name;
+}
+
+bool PresetManager::isFavourite (int index) const
+{
+    const auto key = getFavouriteKey (index);
+    return key.isNotEmpty() && favourites.contains (key);
+}
+
+void PresetManager::setFavourite (int index, bool on)
+{
+    const auto key = getFavouriteKey (index);
+    if (key.isEmpty() || on == isFavourite (index))
+        return;
+    if (on)
+        favourites.add (key);
+    else
+        favourites.removeString (key);
+    writeFavourites();
+    sendChangeMessage();
+}
+
+void PresetManager::writeFavourites()
+{
+    atlas::writeFavourites (locations.favourites, favourites); // a failed write leaves the list in memory changed
+}
+
+juce::String PresetManager::getCategoryOf (const Entry& entry)
+{
+    return entry.category.isEmpty() ? juce::String ("Factory") : entry.category;
+}
+
+std::vector<int> PresetManager::findMatches (const juce::String& search) const
+{
+    const auto tokens = juce::StringArray::fromTokens (search.trim(), " ", "\"");
+    std::vector<int> matches;
+    for (int i = 0; i < (int) entries.size(); ++i)
+    {
+        const auto& e = entries[(size_t) i];
+        const auto text = e.name + " " + e.category + " " + e.description;
+        if (std::all_of (tokens.begin(), tokens.end(), [&text] (const juce::String& token) {
+                return text.containsIgnoreCase (token.unquoted());
+            }))
+            matches.push_back (i);
+    }
+    return matches;
+}
+
+std::vector<PresetManager::Row> PresetManager::buildRows (const juce::String& search) const
+{
+    std::vector<Row> rows;
+    if (search.trim().isNotEmpty())
+    {
+        auto matches = findMatches (search);
+        std::stable_partition (matches.begin(), matches.end(), [this] (int i) { return isFavourite (i); });
+        const auto count = (int) matches.size();
+        rows.push_back ({ true, count == 0 ? juce::String ("No presets match") : juce::String (count) + (count == 1 ? " preset" : " presets"), -1 });
+        for (const auto i : matches)
+            rows.push_back ({ false, entries[(size_t) i].name, i });
+        return rows;
+    }
+
+    std::vector<Row> favouriteRows;
+    juce::StringArray categories;
+    for (int i = 0; i < (int) entries.size(); ++i)
+    {
+        if (isFavourite (i))
+            favouriteRows.push_back ({ false, entries[(size_t) i].name, i });
+        categories.addIfNotAlreadyThere (getCategoryOf (entries[(size_t) i]));
+    }
+    if (! favouriteRows.empty())
+    {
+        rows.push_back ({ true, "Favourites", -1 });
+        rows.insert (rows.end(), favouriteRows.begin(), favouriteRows.end());
+    }
+    for (const auto& category : categories)
+    {
+        rows.push_back ({ true, category, -1 });
+        for (int i = 0; i < (int) entries.size(); ++i)
+            if (getCategoryOf (entries[(size_t) i]) == category)
+                rows.push_back ({ false, entries[(size_t) i].name, i });
+    }
+    return rows;
+}
+
+void PresetManager::loadReference (const juce::String& name)
+{
+    referenceName = name;
+    referenceValues.clear();
+    referenceLoaded = false;
+    const auto fill = [this] (const juce::ValueTree& tree) {
+        for (const auto& child : tree)
+            referenceValues[child["id"].toString()] = (float) (double) child["value"];
+    };
+
+    if (name == initName)
+    {
+        referenceLoaded = true;
+        return;
+    }
+    if (name == defaultName)
+    {
+        if (const auto tree = readPresetFile (locations.defaultPreset))
+            fill (*tree);
+        referenceLoaded = true;
+        return;
+    }
+    for (const auto& entry : entries)
+    {
+        if (entry.name != name)
+            continue;
+        if (entry.isFactory)
+        {
+            for (const auto& [id, value] : factoryPresets[(size_t) entry.factoryIndex].values)
+                referenceValues[id] = value;
+            referenceLoaded = true;
+            return;
+        }
+        if (const auto tree = readPresetFile (entry.file))
+        {
+            fill (*tree);
+            referenceLoaded = true;
+            return;
+        }
+    }
+}
+
+bool PresetManager::isEdited()
+{
+    const auto name = getCurrentPresetName();
+    if (name != referenceName || ! referenceLoaded)
+        loadReference (name);
+    if (! referenceLoaded)
+        return false;
+
+    for (auto* p : state.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr || ranged->getParameterID() == "bypass")
+            continue;
+        const auto found = referenceValues.find (ranged->getParameterID());
+        const auto reference = found != referenceValues.end() ? ranged->convertTo0to1 (found->second) : ranged->getDefaultValue();
+        if (std::abs (reference - ranged->getValue()) > 0.0005f)
+            return true;
+    }
+    return false;
+}
+} // namespace atlas
