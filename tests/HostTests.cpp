@@ -141,4 +141,77 @@ TEST_F (Host, DryAtMixZeroAndAFiniteTailOtherwise)
     EXPECT_GT (tail, 1.0e-3f) << "the reverb rings on after the input stops";
     p.releaseResources();
 }
+
+/** The plug-in's own saved state inside a VST3 host's state, and back. */
+struct ComponentState
+{
+    static juce::MemoryBlock read (const juce::MemoryBlock& hostState)
+    {
+        juce::MemoryBlock component;
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (const auto* element = xml->getChildByName ("IComponent"))
+                component.fromBase64Encoding (element->getAllSubText());
+        return component;
+    }
+
+    static juce::MemoryBlock replace (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        auto* element = xml->getChildByName ("IComponent");
+        element->deleteAllChildElements();
+        element->addTextElement (component.toBase64Encoding());
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        return result;
+    }
+};
+
+TEST_F (Host, ABSlotsTravelWithTheState)
+{
+    auto first = load();
+    auto second = load();
+    ASSERT_TRUE (first && second);
+
+    // Give the first instance a state with B showing and A hidden, as the editor would leave it.
+    juce::MemoryBlock hostState;
+    first.instance->getStateInformation (hostState);
+    const auto component = ComponentState::read (hostState);
+    auto document = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    ASSERT_NE (document, nullptr);
+    ASSERT_EQ (document->getTagName(), "ATLAS_STATE");
+    // JUCE's binary XML: magic, text length, the text, a zero byte; the wrapper may add more.
+    const auto stateLength = 9 + (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
+    if (auto* old = document->getChildByName ("AB_COMPARE"))
+        document->removeChildElement (old, true);
+    auto* slots = document->createNewChildElement ("AB_COMPARE");
+    slots->setAttribute ("active", 1);
+    auto* hidden = slots->createNewChildElement ("SNAPSHOT");
+    auto* decay = hidden->createNewChildElement ("PARAM");
+    decay->setAttribute ("id", "decay");
+    decay->setAttribute ("value", 3.5);
+    juce::MemoryBlock crafted;
+    juce::AudioProcessor::copyXmlToBinary (*document, crafted);
+    if (component.getSize() > stateLength) // what the wrapper keeps after the plug-in's own bytes
+        crafted.append (static_cast<const char*> (component.getData()) + stateLength, component.getSize() - stateLength);
+    const auto craftedHost = ComponentState::replace (hostState, crafted);
+    first.instance->setStateInformation (craftedHost.getData(), (int) craftedHost.getSize());
+
+    // Through the real interface into a second instance, and out of it again.
+    juce::MemoryBlock saved;
+    first.instance->getStateInformation (saved);
+    second.instance->setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock resaved;
+    second.instance->getStateInformation (resaved);
+    const auto again = ComponentState::read (resaved);
+    const auto result = juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize());
+    ASSERT_NE (result, nullptr);
+    const auto* restoredSlots = result->getChildByName ("AB_COMPARE");
+    ASSERT_NE (restoredSlots, nullptr);
+    EXPECT_EQ (restoredSlots->getIntAttribute ("active"), 1);
+    const auto* snapshot = restoredSlots->getChildByName ("SNAPSHOT");
+    ASSERT_NE (snapshot, nullptr);
+    const auto* restoredDecay = snapshot->getChildByAttribute ("id", "decay");
+    ASSERT_NE (restoredDecay, nullptr);
+    EXPECT_DOUBLE_EQ (restoredDecay->getDoubleAttribute ("value"), 3.5);
+}
 } // namespace

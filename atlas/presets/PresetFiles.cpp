@@ -21,7 +21,8 @@ juce::File PresetLocations::presetFile (const juce::String& name) const
 bool writePresetFile (juce::AudioProcessorValueTreeState& state, const juce::File& file, const juce::String& productCode,
                       const juce::String& description)
 {
-    if (! file.getParentDirectory().createDirectory())
+    // A folder in the preset's place is never replaced (some file systems would let it go).
+    if (file.isDirectory() || ! file.getParentDirectory().createDirectory())
         return false;
 
     auto tree = captureSnapshot (state);
@@ -69,7 +70,7 @@ juce::StringArray readFavourites (const juce::File& file)
 
 bool writeFavourites (const juce::File& file, const juce::StringArray& keys)
 {
-    if (! file.getParentDirectory().createDirectory())
+    if (file.isDirectory() || ! file.getParentDirectory().createDirectory())
         return false;
     juce::TemporaryFile temporary (file);
     if (! temporary.getFile().replaceWithText (keys.joinIntoString ("\n") + "\n", false, false, "\r\n"))
