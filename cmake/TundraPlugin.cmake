@@ -64,3 +64,9 @@ if(WIN32)
     # JUCE 7 gives only apps a version resource; Windows shows a plug-in's file version from it.
     _juce_add_resources_rc(TundraReverb TundraReverb_VST3)
 endif()
+
+# The embedded typefaces (each family's OFL licence lies beside its files).
+file(GLOB TUNDRA_FONTS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/fonts/*.ttf")
+juce_add_binary_data(TundraResources NAMESPACE TundraBinary HEADER_NAME TundraBinary.h SOURCES ${TUNDRA_FONTS})
+set_target_properties(TundraResources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_link_libraries(TundraReverb PRIVATE TundraResources)
