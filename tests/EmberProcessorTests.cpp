@@ -1,5 +1,6 @@
 #include "ember/dsp/DecayCurves.h"
 #include "ember/dsp/EmberProcessor.h"
+#include "support/ParameterAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,7 @@ TEST (LowDecayCurve, PassesThroughItsPointsAndInterpolatesLogLog)
 
 float plainValue (ember::EmberProcessor& p, const juce::String& id)
 {
-    auto* param = p.getValueTreeState().getParameter (id);
-    return param->convertFrom0to1 (param->getValue());
+    return tundra::test::plainValue (p.getValueTreeState(), id);
 }
 
 juce::MemoryBlock stateWithout (const juce::String& id, float decay)

@@ -1,23 +1,15 @@
 #include "atlas/presets/PresetFiles.h"
 #include "atlas/presets/Snapshot.h"
 #include "ember/dsp/EmberProcessor.h"
+#include "support/ParameterAccess.h"
 #include "support/ProbeProcessor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-float plain (juce::AudioProcessorValueTreeState& state, const char* id)
-{
-    auto* p = state.getParameter (id);
-    return p->convertFrom0to1 (p->getValue());
-}
-
-void setPlain (juce::AudioProcessorValueTreeState& state, const char* id, float value)
-{
-    auto* p = state.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
+const auto plain = tundra::test::plainValue;
+const auto setPlain = tundra::test::setPlainValue;
 
 class PresetFiles : public ::testing::Test
 {

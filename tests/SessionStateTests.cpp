@@ -1,6 +1,7 @@
 #include "atlas/presets/PresetFiles.h"
 #include "atlas/presets/Snapshot.h"
 #include "ember/dsp/EmberProcessor.h"
+#include "support/ParameterAccess.h"
 #include "support/ProbeProcessor.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +10,8 @@
 
 namespace
 {
-float plain (juce::AudioProcessorValueTreeState& s, const juce::String& id)
-{
-    auto* p = s.getParameter (id);
-    return p->convertFrom0to1 (p->getValue());
-}
-
-void setPlain (juce::AudioProcessorValueTreeState& s, const char* id, float value)
-{
-    auto* p = s.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
+const auto plain = tundra::test::plainValue;
+const auto setPlain = tundra::test::setPlainValue;
 
 juce::MemoryBlock saveOf (juce::AudioProcessor& p)
 {
