@@ -28,8 +28,9 @@ TEST (EmbeddedTypefaces, EveryFaceLoadsAsItsFamilyAndStyleAndDrawsTheMultiplicat
         ASSERT_NE (data, nullptr) << resource;
         const auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
         ASSERT_NE (typeface, nullptr) << resource;
-        EXPECT_EQ (typeface->getName(), family) << resource;
-        EXPECT_EQ (typeface->getStyle(), style) << resource;
+        // Windows reports the full face name and no style; Linux the family and the style.
+        const auto described = typeface->getName() + " " + typeface->getStyle();
+        EXPECT_TRUE (described.startsWith (family) && described.contains (style)) << resource << ": " << described;
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
         typeface->getGlyphPositions (juce::String::charToString ((juce::juce_wchar) 0x00d7), glyphs, offsets);
