@@ -24,6 +24,13 @@ ember::CoreSettings typical()
     return s;
 }
 
+void reportPerSample (benchmark::State& state)
+{
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["ns_per_stereo_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 struct CoreFixture
 {
     CoreFixture()
@@ -63,9 +70,7 @@ void BM_CoreStatic (benchmark::State& state)
     CoreFixture f;
     for (auto _ : state)
         f.runBlock();
-    state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["ns_per_stereo_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerSample (state);
 }
 
 void BM_CoreStaticBlock (benchmark::State& state)
@@ -73,9 +78,7 @@ void BM_CoreStaticBlock (benchmark::State& state)
     CoreFixture f;
     for (auto _ : state)
         f.runWholeBlock();
-    state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["ns_per_stereo_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerSample (state);
 }
 
 void BM_CoreGliding (benchmark::State& state)
@@ -93,9 +96,7 @@ void BM_CoreGliding (benchmark::State& state)
         }
         f.runBlock();
     }
-    state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["ns_per_stereo_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerSample (state);
 }
 
 void BM_CoreNewSettingsEveryBlock (benchmark::State& state)
@@ -109,9 +110,7 @@ void BM_CoreNewSettingsEveryBlock (benchmark::State& state)
         f.core.setSettings (settings);
         f.runBlock();
     }
-    state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["ns_per_stereo_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportPerSample (state);
 }
 
 void BM_DecaySolveAllLines (benchmark::State& state)

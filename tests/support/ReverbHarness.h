@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterAccess.h"
 #include "ProbeProcessor.h"
 #include "ember/dsp/EmberProcessor.h"
 
@@ -24,11 +25,7 @@ public:
         }
     }
 
-    void set (const juce::String& id, float plain)
-    {
-        auto* p = processor.getValueTreeState().getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-    }
+    void set (const juce::String& id, float plain) { setPlainValue (processor.getValueTreeState(), id, plain); }
 
     void prepare() { processor.prepareToPlay (rate, block); }
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
-#include <map>
 
 namespace tundra::render
 {
@@ -85,59 +84,45 @@ namespace
         return true;
     }
 
-    /** The plain value a setting asks for, checked against the parameter's range. */
-    bool parseSetting (juce::AudioProcessor& processor, const juce::String& id, const juce::String& text, float& plain, juce::String& error)
+    /** The parameter a setting names and the plain value it asks for, checked against the range. */
+    juce::RangedAudioParameter* parseSetting (ember::EmberProcessor& processor, const juce::String& id, const juce::String& text,
+                                              float& plain, juce::String& error)
     {
-        juce::RangedAudioParameter* parameter = nullptr;
-        for (auto* p : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
-                parameter = ranged;
-        if (parameter == nullptr || id == "bypass")
+        auto* parameter = id == "bypass" ? nullptr : processor.getValueTreeState().getParameter (id);
+        if (parameter == nullptr)
         {
             error = "unknown parameter '" + id + "' (see --list)";
-            return false;
+            return nullptr;
         }
 
         const auto value = ember::plainValueFromText (id, text);
         if (! value.has_value())
         {
             error = "'" + text + "' is not a value of " + id;
-            return false;
+            return nullptr;
         }
         const auto& range = parameter->getNormalisableRange();
         if (*value < range.start || *value > range.end)
         {
             error = id + " = " + text + " is out of range (" + juce::String (range.start) + " to " + juce::String (range.end) + ")";
-            return false;
+            return nullptr;
         }
         plain = *value;
-        return true;
+        return parameter;
     }
 
-    void setPlain (juce::RangedAudioParameter& parameter, float plain)
+    /** A factory preset loaded the way the preset manager loads it for the editor. */
+    bool applyPreset (ember::EmberProcessor& processor, const juce::String& name, juce::String& error)
     {
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
-    }
-
-    /** A factory preset as a load applies it: defaults first, then its values; the wet/dry
-        amount and law stay as they were. */
-    bool applyPreset (juce::AudioProcessor& processor, const juce::String& name, juce::String& error)
-    {
-        for (const auto& preset : ember::makeFactoryPresets())
+        auto& presets = processor.getPresetManager();
+        const auto& entries = presets.getEntries();
+        for (int i = 0; i < (int) entries.size(); ++i)
         {
-            if (! preset.name.equalsIgnoreCase (name))
-                continue;
-            std::map<juce::String, juce::RangedAudioParameter*> byId;
-            for (auto* p : processor.getParameters())
-                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-                    byId[ranged->getParameterID()] = ranged;
-            for (auto& [id, parameter] : byId)
-                if (id != "bypass" && id != ember::ids::mix && id != ember::ids::levelMatch)
-                    parameter->setValueNotifyingHost (parameter->getDefaultValue());
-            for (const auto& [id, value] : preset.values)
-                if (auto found = byId.find (id); found != byId.end())
-                    setPlain (*found->second, value);
-            return true;
+            if (entries[(size_t) i].isFactory && entries[(size_t) i].name.equalsIgnoreCase (name))
+            {
+                presets.loadPreset (i);
+                return true;
+            }
         }
         error = "unknown preset '" + name + "' (see --list)";
         return false;
@@ -267,11 +252,10 @@ bool run (const Options& options, juce::String& error)
     for (const auto& [id, text] : options.settings)
     {
         float plain = 0;
-        if (! parseSetting (processor, id, text, plain, error))
+        auto* parameter = parseSetting (processor, id, text, plain, error);
+        if (parameter == nullptr)
             return false;
-        for (auto* p : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getParameterID() == id)
-                setPlain (*ranged, plain);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
     }
 
     auto layout = processor.getBusesLayout();
