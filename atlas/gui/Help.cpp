@@ -1,0 +1,32 @@
+#include "atlas/gui/Help.h"
+
+namespace atlas
+{
+void setHelp (juce::Component& component, const juce::String& text)
+{
+    component.getProperties().set ("atlasHelp", text);
+    component.setDescription (text);
+}
+
+juce::String helpOf (const juce::Component& component)
+{
+    return component.getProperties()["atlasHelp"].toString();
+}
+
+float stableRenderScale (juce::Graphics& g, juce::Component& component, float lo, float hi)
+{
+    auto scale = juce::jlimit (lo, hi, g.getInternalContext().getPhysicalPixelScaleFactor());
+    for (auto* c = component.getParentComponent(); c != nullptr; c = c->getParentComponent())
+    {
+        if (auto* anchor = dynamic_cast<RenderScaleAnchor*> (c))
+        {
+            if (! anchor->liveResizing || anchor->stableScale <= 0.0f)
+                anchor->stableScale = scale;
+            else
+                scale = anchor->stableScale;
+            break;
+        }
+    }
+    return juce::jlimit (lo, hi, scale);
+}
+} // namespace atlas

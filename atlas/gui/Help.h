@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace atlas
+{
+/** Registers a component's help line (shown in the footer) and its accessibility description. */
+void setHelp (juce::Component& component, const juce::String& text);
+
+/** The help line registered for a component; empty when none. */
+juce::String helpOf (const juce::Component& component);
+
+/** What an editor window shares with the image caches inside it: while the user drags its size,
+    caches keep the scale they had so they are not rebuilt at every step. The editor shell fills it. */
+struct RenderScaleAnchor
+{
+    virtual ~RenderScaleAnchor() = default;
+    bool liveResizing = false;
+    float stableScale = 0.0f;
+};
+
+/** The pixel scale an image cache should render at: the context's scale limited to lo ... hi,
+    frozen while the enclosing editor is being resized. */
+float stableRenderScale (juce::Graphics& g, juce::Component& component, float lo, float hi);
+} // namespace atlas

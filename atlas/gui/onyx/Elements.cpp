@@ -1,0 +1,148 @@
+#include "atlas/gui/onyx/Elements.h"
+
+#include "atlas/gui/Fonts.h"
+#include "atlas/gui/Palette.h"
+#include "atlas/gui/onyx/Shadows.h"
+
+namespace atlas::onyx
+{
+namespace
+{
+bool onyxSkin() { return palette().skin == Skin::onyx; }
+} // namespace
+
+void drawGlassBox (juce::Graphics& g, juce::Rectangle<float> area, Finish finish)
+{
+    const auto& colours = coloursOf (finish);
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.fillRoundedRectangle (area.expanded (1.0f), 3.5f);
+
+    juce::Path well;
+    well.addRoundedRectangle (area, 2.5f);
+    g.setGradientFill ({ colours.wellTop, 0.0f, area.getY(), colours.wellBottom, 0.0f, area.getBottom(), false });
+    g.fillPath (well);
+
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (well);
+        juce::Path frame;
+        frame.addRectangle (area.expanded (8.0f));
+        frame.addRoundedRectangle (area.expanded (1.0f), 3.0f);
+        frame.setUsingNonZeroWinding (false);
+        drawShadow (g, frame, juce::Colours::black.withAlpha (0.9f), 6, { 0, 2 }, "glass");
+        g.setGradientFill ({ juce::Colours::white.withAlpha (0.07f), area.getTopLeft(), juce::Colours::transparentWhite,
+                             area.getTopLeft() + juce::Point<float> (area.getWidth(), area.getHeight()) * 0.4f, false });
+        g.fillRect (area);
+    }
+
+    g.setColour (colours.light.withAlpha (0.22f));
+    g.drawLine (area.getX() + 3.0f, area.getBottom() + 1.2f, area.getRight() - 3.0f, area.getBottom() + 1.2f, 0.8f);
+}
+
+void drawEngravedLabel (juce::Graphics& g, const juce::String& text, float centreX, float baselineY, float size,
+                        float alpha, float maxWidth)
+{
+    const auto caps = text.toUpperCase();
+    auto font = (onyxSkin() ? faceFont (Face::number, 0, size * 1.355f) : faceFont (Face::interface, 3, size * 1.12f))
+                    .withExtraKerningFactor (0.08f);
+    const auto widthOf = [&caps] (const juce::Font& f)
+    { return f.getStringWidthFloat (caps) - f.getExtraKerningFactor() * f.getHeight(); };
+
+    auto width = widthOf (font);
+    if (maxWidth > 0.0f && width > maxWidth)
+    {
+        font.setExtraKerningFactor (0.03f);
+        width = widthOf (font);
+        if (width > maxWidth)
+        {
+            font.setHeight (font.getHeight() * juce::jmax (maxWidth / width, 0.8f));
+            width = widthOf (font);
+        }
+    }
+
+    const auto left = (float) juce::roundToInt (centreX - width * 0.5f);
+    g.setFont (font);
+    g.setColour (juce::Colours::black.withAlpha (0.35f * alpha));
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, caps, left, baselineY + 0.8f);
+    glyphs.draw (g);
+    g.setColour (juce::Colour (0xfff2f2f5).withAlpha (alpha));
+    glyphs.moveRangeOfGlyphs (0, -1, 0.0f, -0.8f);
+    glyphs.draw (g);
+}
+
+ValueFonts valueFontsFor (float size)
+{
+    const auto numberSize = legibleValueSize (size);
+    if (onyxSkin())
+        return { faceFont (Face::number, 0, numberSize * 1.355f, true).withExtraKerningFactor (0.02f),
+                 faceFont (Face::number, 0, 0.72f * size * 1.355f).withExtraKerningFactor (0.02f) };
+    return { faceFont (Face::interface, 3, numberSize * 1.08f, true), faceFont (Face::interface, 2, 0.72f * size * 1.12f) };
+}
+
+void drawValueAndUnit (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& number, float size,
+                       const juce::String& unit, float alpha, bool leftAligned, juce::Colour colour)
+{
+    auto [numberFont, unitFont] = valueFontsFor (size);
+    const auto widthWith = [&] (const juce::Font& n, const juce::Font& u)
+    {
+        return std::ceil (n.getStringWidthFloat (number))
+               + (unit.isEmpty() ? 0.0f : std::ceil (u.getStringWidthFloat (unit)) + 3.0f);
+    };
+
+    auto width = widthWith (numberFont, unitFont);
+    if (width > area.getWidth())
+    {
+        numberFont.setExtraKerningFactor (0.0f);
+        unitFont.setExtraKerningFactor (0.0f);
+        width = widthWith (numberFont, unitFont);
+        if (width > area.getWidth())
+        {
+            const auto squeeze = juce::jmax (0.78f, area.getWidth() / width);
+            numberFont.setHeight (numberFont.getHeight() * squeeze);
+            unitFont.setHeight (unitFont.getHeight() * squeeze);
+            width = widthWith (numberFont, unitFont);
+        }
+    }
+
+    const auto left = leftAligned ? area.getX() : area.getCentreX() - width * 0.5f;
+    const auto baseline = area.getCentreY() + 0.5f * (numberFont.getAscent() - numberFont.getDescent());
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (numberFont, number, left, baseline);
+    g.setColour (colour.withMultipliedAlpha (alpha));
+    glyphs.draw (g);
+
+    if (unit.isNotEmpty())
+    {
+        juce::GlyphArrangement unitGlyphs;
+        unitGlyphs.addLineOfText (unitFont, unit, left + std::ceil (numberFont.getStringWidthFloat (number)) + 3.0f,
+                                  baseline);
+        g.setColour (juce::Colour (0xffc4c4cc).withMultipliedAlpha (alpha));
+        unitGlyphs.draw (g);
+    }
+}
+
+void drawSocket (juce::Graphics& g, juce::Point<float> centre, bool lit, float radius)
+{
+    const auto circle = [centre] (float diameter, float dy = 0.0f)
+    { return juce::Rectangle<float> (diameter, diameter).withCentre (centre.translated (0.0f, dy)); };
+
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.fillEllipse (circle (2.8f * radius, 1.0f));
+    g.setColour (juce::Colour (0xffb9b9be));
+    g.fillEllipse (circle (2.6f * radius));
+
+    if (lit)
+    {
+        g.setGradientFill ({ juce::Colours::white.withAlpha (0.45f), centre, juce::Colours::transparentWhite,
+                             centre.translated (3.5f * radius, 0.0f), true });
+        g.fillEllipse (circle (7.0f * radius));
+    }
+
+    juce::ColourGradient lamp (juce::Colour (lit ? 0xffffffff : 0xff58585e), centre.translated (-1.0f, -1.0f),
+                               juce::Colour (lit ? 0xff9a9aa2 : 0xff141416), centre.translated (radius, 0.0f), true);
+    lamp.addColour (0.4, juce::Colour (lit ? 0xffe8e8ec : 0xff2c2c30));
+    g.setGradientFill (lamp);
+    g.fillEllipse (circle (2.0f * radius));
+}
+} // namespace atlas::onyx

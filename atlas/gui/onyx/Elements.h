@@ -1,0 +1,27 @@
+#pragma once
+
+#include "atlas/gui/onyx/Finish.h"
+
+namespace atlas::onyx
+{
+/** A recessed glass well for values. */
+void drawGlassBox (juce::Graphics& g, juce::Rectangle<float> area, Finish finish);
+
+/** Capitals engraved into the panel, centred on centreX; fitted to maxWidth when it is positive. */
+void drawEngravedLabel (juce::Graphics& g, const juce::String& text, float centreX, float baselineY, float size,
+                        float alpha, float maxWidth);
+
+/** The number and unit fonts of a value drawn at the given size. */
+struct ValueFonts
+{
+    juce::Font number, unit;
+};
+ValueFonts valueFontsFor (float size);
+
+/** A number with its small unit, tightened and then squeezed (never below 78 %) to fit the area. */
+void drawValueAndUnit (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& number, float size,
+                       const juce::String& unit, float alpha, bool leftAligned, juce::Colour colour);
+
+/** A lamp in its bezel. */
+void drawSocket (juce::Graphics& g, juce::Point<float> centre, bool lit, float radius);
+} // namespace atlas::onyx

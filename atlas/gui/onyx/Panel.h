@@ -1,0 +1,33 @@
+#pragma once
+
+#include "atlas/gui/onyx/Finish.h"
+
+namespace atlas::onyx
+{
+/** The machined panel (chamfered body, lit bevels, textured face, screws) rendered at `scale`
+    pixels per panel pixel, with 32 pixels of room for its shadows on every side. */
+juce::Image renderPanel (juce::Rectangle<int> size, float scale, Finish finish, int variant);
+
+/** The panel face's procedural texture: the same picture for the same variant, every time. */
+juce::Image renderFaceTexture (int width, int height, float scale, Finish finish, int variant);
+
+/** One component's rendered panel, redrawn only when its size, scale, finish or variant change. */
+class PanelCache
+{
+public:
+    /** Draws the panel filling the area, rendering it first when needed. */
+    void drawPanel (juce::Graphics& g, juce::Component& component, juce::Rectangle<int> area, Finish finish,
+                    int variant);
+
+    float getScale() const noexcept { return scale; }
+    int getRenderCount() const noexcept { return renders; }
+
+private:
+    juce::Image image;
+    juce::Rectangle<int> size;
+    float scale = 0.0f;
+    Finish finish = Finish::purple;
+    int variant = 0;
+    int renders = 0;
+};
+} // namespace atlas::onyx
