@@ -41,3 +41,20 @@ TEST (EmbeddedTypefaces, EveryFaceLoadsAsItsFamilyAndStyleAndDrawsTheMultiplicat
     }
 }
 } // namespace
+
+namespace
+{
+TEST (EmbeddedLogo, IsANinetyByTwoHundredFortyPictureWithTransparency)
+{
+    int size = 0;
+    const auto* data = TundraBinary::getNamedResource ("CorvaneLogo_png", size);
+    ASSERT_NE (data, nullptr);
+    const auto logo = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    ASSERT_TRUE (logo.isValid());
+    EXPECT_EQ (logo.getWidth(), 90);
+    EXPECT_EQ (logo.getHeight(), 240);
+    EXPECT_TRUE (logo.hasAlphaChannel());
+    EXPECT_EQ (logo.getPixelAt (0, 0).getAlpha(), 0) << "the mark stands free on any background";
+    EXPECT_EQ (logo.getPixelAt (45, 120).getAlpha(), 255);
+}
+} // namespace

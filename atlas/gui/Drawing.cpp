@@ -4,6 +4,15 @@
 
 namespace atlas
 {
+juce::Font fitFontToWidth (juce::Font font, const juce::String& text, float width)
+{
+    if (font.getStringWidthFloat (text) > width && font.getExtraKerningFactor() > 0.0f)
+        font.setExtraKerningFactor (0.0f);
+    if (const auto textWidth = font.getStringWidthFloat (text); textWidth > width)
+        font.setHorizontalScale (font.getHorizontalScale() * juce::jmax (0.8f, width / textWidth));
+    return font;
+}
+
 void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                juce::Justification justification, bool useEllipsis)
 {
@@ -11,13 +20,7 @@ void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
         return;
 
     const auto original = g.getCurrentFont();
-    auto font = original;
-    if (font.getStringWidthFloat (text) > area.getWidth() && font.getExtraKerningFactor() > 0.0f)
-        font.setExtraKerningFactor (0.0f);
-    if (const auto width = font.getStringWidthFloat (text); width > area.getWidth())
-        font.setHorizontalScale (font.getHorizontalScale() * juce::jmax (0.8f, area.getWidth() / width));
-
-    g.setFont (font);
+    g.setFont (fitFontToWidth (original, text, area.getWidth()));
     g.drawText (text, area, justification, useEllipsis);
     g.setFont (original);
 }

@@ -9,6 +9,9 @@ namespace atlas
 void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                juce::Justification justification, bool useEllipsis);
 
+/** The font drawText uses for a text in a width: without extra kerning, then squeezed to no less than 80 %. */
+juce::Font fitFontToWidth (juce::Font font, const juce::String& text, float width);
+
 /** JUCE's fitted-text layout in the current font. */
 void drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                      juce::Justification justification, int maxLines, float minimumHorizontalScale);

@@ -80,31 +80,38 @@ ValueFonts valueFontsFor (float size)
     return { faceFont (Face::interface, 3, numberSize * 1.08f, true), faceFont (Face::interface, 2, 0.72f * size * 1.12f) };
 }
 
+ValueFonts fitValueFonts (const juce::String& number, const juce::String& unit, float size, float maxWidth,
+                          float& width)
+{
+    auto fonts = valueFontsFor (size);
+    const auto widthWith = [&] (const ValueFonts& f)
+    {
+        return std::ceil (f.number.getStringWidthFloat (number))
+               + (unit.isEmpty() ? 0.0f : std::ceil (f.unit.getStringWidthFloat (unit)) + 3.0f);
+    };
+
+    width = widthWith (fonts);
+    if (width > maxWidth)
+    {
+        fonts.number.setExtraKerningFactor (0.0f);
+        fonts.unit.setExtraKerningFactor (0.0f);
+        width = widthWith (fonts);
+        if (width > maxWidth)
+        {
+            const auto squeeze = juce::jmax (0.78f, maxWidth / width);
+            fonts.number.setHeight (fonts.number.getHeight() * squeeze);
+            fonts.unit.setHeight (fonts.unit.getHeight() * squeeze);
+            width = widthWith (fonts);
+        }
+    }
+    return fonts;
+}
+
 void drawValueAndUnit (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& number, float size,
                        const juce::String& unit, float alpha, bool leftAligned, juce::Colour colour)
 {
-    auto [numberFont, unitFont] = valueFontsFor (size);
-    const auto widthWith = [&] (const juce::Font& n, const juce::Font& u)
-    {
-        return std::ceil (n.getStringWidthFloat (number))
-               + (unit.isEmpty() ? 0.0f : std::ceil (u.getStringWidthFloat (unit)) + 3.0f);
-    };
-
-    auto width = widthWith (numberFont, unitFont);
-    if (width > area.getWidth())
-    {
-        numberFont.setExtraKerningFactor (0.0f);
-        unitFont.setExtraKerningFactor (0.0f);
-        width = widthWith (numberFont, unitFont);
-        if (width > area.getWidth())
-        {
-            const auto squeeze = juce::jmax (0.78f, area.getWidth() / width);
-            numberFont.setHeight (numberFont.getHeight() * squeeze);
-            unitFont.setHeight (unitFont.getHeight() * squeeze);
-            width = widthWith (numberFont, unitFont);
-        }
-    }
-
+    float width = 0.0f;
+    const auto [numberFont, unitFont] = fitValueFonts (number, unit, size, area.getWidth(), width);
     const auto left = leftAligned ? area.getX() : area.getCentreX() - width * 0.5f;
     const auto baseline = area.getCentreY() + 0.5f * (numberFont.getAscent() - numberFont.getDescent());
     juce::GlyphArrangement glyphs;

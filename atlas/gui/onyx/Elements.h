@@ -18,6 +18,11 @@ struct ValueFonts
 };
 ValueFonts valueFontsFor (float size);
 
+/** The fonts of a value fitted to a width: first without extra kerning, then squeezed to no less
+    than 78 %; also gives the resulting width. */
+ValueFonts fitValueFonts (const juce::String& number, const juce::String& unit, float size, float maxWidth,
+                          float& width);
+
 /** A number with its small unit, tightened and then squeezed (never below 78 %) to fit the area. */
 void drawValueAndUnit (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& number, float size,
                        const juce::String& unit, float alpha, bool leftAligned, juce::Colour colour);

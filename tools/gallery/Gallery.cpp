@@ -1,0 +1,28 @@
+#include "gallery/Gallery.h"
+
+#include "gallery/GallerySheets.h"
+
+namespace tundra
+{
+juce::Image snapshot (juce::Component& component, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) component.getWidth() * scale),
+                       juce::roundToInt ((float) component.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+std::vector<GallerySheet> gallerySheets()
+{
+    std::vector<GallerySheet> sheets;
+    for (auto skin : { atlas::Skin::instrument, atlas::Skin::dark, atlas::Skin::onyx })
+        sheets.push_back ({ "look-and-feel-" + skinName (skin), [skin] (float s) { return lookAndFeelSheet (skin, s); } });
+    for (auto finish : { atlas::onyx::Finish::purple, atlas::onyx::Finish::black })
+        sheets.push_back ({ juce::String ("onyx-kit-") + (finish == atlas::onyx::Finish::purple ? "purple" : "black"),
+                            [finish] (float s) { return onyxKitSheet (finish, s); } });
+    sheets.push_back ({ "maker-logo", [] (float s) { return logoSheet (s); } });
+    return sheets;
+}
+} // namespace tundra

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace tundra
+{
+/** Corvane's mark, a raven's feather, drawn into a 90 x 240 area (scaled to fit any other). */
+void drawMakerLogo (juce::Graphics& g, juce::Rectangle<float> area);
+
+/** The mark as the 90 x 240 PNG the plug-in embeds. */
+juce::Image renderMakerLogo();
+} // namespace tundra

@@ -1,0 +1,57 @@
+// Renders the editor's controls in every skin and state to PNG files, headlessly, so they can be looked at.
+
+#include "gallery/Gallery.h"
+#include "gallery/Logo.h"
+
+#include <iostream>
+
+namespace
+{
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
+
+    if (args.contains ("--help"))
+    {
+        std::cout << "tundra-gallery [--out folder] [--scale factor] [--logo file.png]\n"
+                     "Renders every control sheet as <folder>/<sheet>.png (default folder: out/gallery, scale 2).\n"
+                     "--logo writes the maker's logo as the 90 x 240 PNG the plug-in embeds.\n";
+        return 0;
+    }
+
+    const auto valueAfter = [&args] (const char* flag, const juce::String& fallback)
+    {
+        const auto i = args.indexOf (flag);
+        return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
+    };
+
+    if (const auto logo = valueAfter ("--logo", {}); logo.isNotEmpty())
+        return writePng (tundra::renderMakerLogo(), juce::File::getCurrentWorkingDirectory().getChildFile (logo)) ? 0 : 1;
+
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (valueAfter ("--out", "out/gallery"));
+    const auto scale = juce::jlimit (0.5f, 4.0f, valueAfter ("--scale", "2").getFloatValue());
+    for (const auto& sheet : tundra::gallerySheets())
+    {
+        const auto file = folder.getChildFile (sheet.name + ".png");
+        if (! writePng (sheet.render (scale), file))
+        {
+            std::cerr << "cannot write " << file.getFullPathName() << "\n";
+            return 1;
+        }
+        std::cout << file.getFullPathName() << "\n";
+    }
+    return 0;
+}
