@@ -1,6 +1,7 @@
 // The gallery's pictures against committed references. Set TUNDRA_REGENERATE_GOLDEN=1 to rewrite the
 // references after an intended change (and look at them before committing); a failing comparison
-// writes the picture and a magnified difference into golden-diff/ beside the test binary's working folder.
+// writes the picture and a magnified difference into golden-diff/ in the test's working folder.
+// Linux and Windows keep separate references: their glyph outlines and advances differ by fractions of a pixel.
 
 #include "gallery/Gallery.h"
 
@@ -50,6 +51,18 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
+} // namespace
+
+namespace tundra
+{
+void PrintTo (const GallerySheet& sheet, std::ostream* out)
+{
+    *out << sheet.name;
+}
+} // namespace tundra
+
+namespace
+{
 class GallerySheets : public ::testing::TestWithParam<tundra::GallerySheet>
 {
 };

@@ -212,3 +212,28 @@ TEST (Icons, AreStrokedOnTheTwentyFourGridCentredInTheArea)
     EXPECT_EQ (image.getPixelAt (48, 30).getAlpha(), 0) << "stroked, never filled or scaled in width";
 }
 } // namespace
+
+namespace
+{
+TEST (Tooltips, SitBesideTheMouseAwayFromTheNearerEdgesAndStayInside)
+{
+    atlas::applySkin (Skin::dark, productAccent);
+    atlas::LookAndFeel lookAndFeel;
+    const juce::Rectangle<int> parent (0, 0, 800, 600);
+    const juce::String tip ("Mix: dry and wet balance");
+    const auto font = atlas::uiFont (12.5f, 0);
+    const auto width = juce::roundToInt (font.getStringWidthFloat (tip)) + 24;
+    const auto textHeight = juce::roundToInt (font.getHeight());
+
+    const auto topLeft = lookAndFeel.getTooltipBounds (tip, { 100, 100 }, parent);
+    EXPECT_EQ (topLeft, juce::Rectangle<int> (124, 106, width, textHeight + 14));
+
+    const auto bottomRight = lookAndFeel.getTooltipBounds (tip, { 700, 500 }, parent);
+    EXPECT_EQ (bottomRight.getX(), 700 - (width + 12));
+    EXPECT_EQ (bottomRight.getY(), 500 - (textHeight + 20));
+
+    const auto longTip = lookAndFeel.getTooltipBounds (juce::String::repeatedString ("long ", 80), { 10, 590 }, parent);
+    EXPECT_EQ (longTip.getWidth(), 360);
+    EXPECT_TRUE (parent.contains (longTip));
+}
+} // namespace
