@@ -32,6 +32,14 @@ void click (juce::Component& component, juce::Point<float> release, juce::Modifi
     component.mouseUp (mouseAt (component, release, mods));
 }
 
+/** Paints in one skin and gives the process-wide palette back afterwards. */
+struct SkinScope
+{
+    explicit SkinScope (atlas::Skin skin) { atlas::applySkin (skin, saved.accent); }
+    ~SkinScope() { atlas::palette() = saved; }
+    const atlas::Palette saved = atlas::palette();
+};
+
 /** Counts gestures on a parameter. */
 struct GestureCounter : juce::AudioProcessorParameter::Listener
 {
@@ -138,7 +146,7 @@ TEST (ToggleChip, AttachedChipStartsAtTheParameterWithoutAnimating)
     atlas::ToggleChip reference ("Freeze", nullptr, nullptr);
     reference.setSize (80, 24);
     reference.setAnimationState (0.0f, 1.0f);
-    atlas::applySkin (atlas::Skin::dark, atlas::palette().accent);
+    const SkinScope skin (atlas::Skin::dark);
     const auto pixelAt = [] (juce::Component& c)
     {
         juce::Image image (juce::Image::ARGB, 80, 24, true);
@@ -154,7 +162,7 @@ TEST (ToggleChip, AttachedChipStartsAtTheParameterWithoutAnimating)
 
 TEST (ToggleChip, DisabledChipIsDrawnAtFortyPercent)
 {
-    atlas::applySkin (atlas::Skin::dark, atlas::palette().accent);
+    const SkinScope skin (atlas::Skin::dark);
     atlas::ToggleChip chip ("Bypass", nullptr, nullptr);
     chip.setSize (80, 24);
     const auto alphaAt = [&chip]
@@ -180,7 +188,7 @@ TEST (ToggleChip, IdealWidthFitsTheCaptionInCapitals)
                            Case { atlas::Skin::dark, 12.0f, 40.0f, 26.0f },
                            Case { atlas::Skin::onyx, 12.0f, 40.0f, 26.0f } })
     {
-        atlas::applySkin (c.skin, atlas::palette().accent);
+        const SkinScope skin (c.skin);
         atlas::ToggleChip lower ("delta", nullptr, nullptr), upper ("DELTA", nullptr, nullptr);
         const auto caption = atlas::uiFont (c.fontSize, 2).getStringWidthFloat ("DELTA");
         EXPECT_EQ (lower.idealWidth(), upper.idealWidth());
@@ -188,7 +196,6 @@ TEST (ToggleChip, IdealWidthFitsTheCaptionInCapitals)
         lower.hasIcon = true;
         EXPECT_EQ (lower.idealWidth(), (int) std::ceil (caption + c.withIcon));
     }
-    atlas::applySkin (atlas::Skin::dark, atlas::palette().accent);
 }
 
 TEST (ToggleChip, AccessibilityPressTogglesAndReportsTheState)
