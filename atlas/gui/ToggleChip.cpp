@@ -1,0 +1,234 @@
+#include "atlas/gui/ToggleChip.h"
+
+#include "atlas/gui/Drawing.h"
+#include "atlas/gui/Fonts.h"
+#include "atlas/gui/Help.h"
+#include "atlas/gui/Palette.h"
+#include "atlas/gui/PressHandler.h"
+#include "atlas/gui/onyx/PressHandler.h"
+
+namespace atlas
+{
+ToggleChip::ToggleChip (const juce::String& labelText, juce::RangedAudioParameter* parameter,
+                        juce::UndoManager* undoManager)
+    : label (labelText),
+      vblank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
+{
+    setTitle (label);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+
+    if (parameter != nullptr)
+    {
+        attachment = std::make_unique<juce::ParameterAttachment> (
+            *parameter,
+            [this] (float value)
+            {
+                on = value >= 0.5f;
+                onAnim.target = on ? 1.0f : 0.0f;
+                repaint();
+            },
+            undoManager);
+        attachment->sendInitialUpdate();
+        onAnim.jumpTo (on ? 1.0f : 0.0f);
+    }
+}
+
+ToggleChip::~ToggleChip() = default;
+
+void ToggleChip::toggle()
+{
+    const auto newState = ! on;
+    if (attachment != nullptr)
+    {
+        attachment->setValueAsCompleteGesture (newState ? 1.0f : 0.0f);
+    }
+    else
+    {
+        on = newState;
+        onAnim.target = on ? 1.0f : 0.0f;
+        repaint();
+    }
+    if (onToggle)
+        onToggle (newState);
+}
+
+void ToggleChip::setOn (bool newState)
+{
+    if (on == newState)
+        return;
+    on = newState;
+    onAnim.target = on ? 1.0f : 0.0f;
+    repaint();
+}
+
+int ToggleChip::idealWidth() const
+{
+    const auto caption = displayCaps (label);
+    if (palette().skin == Skin::instrument)
+        return (int) std::ceil (uiFont (13.0f, 2).getStringWidthFloat (caption) + 52.0f - (hasIcon ? 0.0f : 12.0f));
+    return (int) std::ceil (uiFont (12.0f, 2).getStringWidthFloat (caption) + 40.0f - (hasIcon ? 0.0f : 14.0f));
+}
+
+void ToggleChip::onFrame (double nowSeconds)
+{
+    const auto dt = frameInterval (lastFrameTime, nowSeconds);
+    const auto hoverMoved = hoverAnim.step (dt);
+    if (onAnim.step (dt) || hoverMoved)
+        repaint();
+}
+
+void ToggleChip::setAnimationState (float hover, float onAmount)
+{
+    hoverAnim.jumpTo (hover);
+    onAnim.jumpTo (onAmount);
+    repaint();
+}
+
+void ToggleChip::setFocusRingForced (bool forced)
+{
+    focusRingForced = forced;
+    repaint();
+}
+
+void ToggleChip::mouseEnter (const juce::MouseEvent&)
+{
+    hoverAnim.target = isEnabled() ? 1.0f : 0.0f;
+}
+
+void ToggleChip::mouseExit (const juce::MouseEvent&)
+{
+    hoverAnim.target = 0.0f;
+}
+
+void ToggleChip::mouseUp (const juce::MouseEvent& e)
+{
+    if (! isEnabled() || ! getLocalBounds().contains (e.getEventRelativeTo (this).getPosition()))
+        return;
+    if (e.mods.isAltDown() && onAltClick)
+        onAltClick();
+    else
+        toggle();
+}
+
+bool ToggleChip::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::returnKey)
+        return false;
+    if (isEnabled())
+        toggle();
+    return true;
+}
+
+void ToggleChip::enablementChanged()
+{
+    hoverAnim.target = 0.0f;
+    repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ToggleChip::createAccessibilityHandler()
+{
+    return pressHandler (*this, juce::AccessibilityRole::toggleButton, [this] { toggle(); },
+                         [this] { return onyx::checkableState (*this, on); });
+}
+
+void ToggleChip::paint (juce::Graphics& g)
+{
+    const auto& p = palette();
+    const auto onColour = dangerWhenOn ? p.danger : p.skin == Skin::instrument ? activeAccent() : p.accent.primary;
+
+    const bool dimmed = ! isEnabled();
+    if (dimmed)
+        g.beginTransparencyLayer (0.4f);
+    if (p.skin == Skin::instrument)
+        paintKey (g, onColour);
+    else
+        paintPill (g, onColour);
+    if (dimmed)
+        g.endTransparencyLayer();
+}
+
+void ToggleChip::paintPill (juce::Graphics& g, juce::Colour onColour)
+{
+    const auto& p = palette();
+    const auto hover = hoverAnim.current, onAmount = onAnim.current;
+    const auto pill = getLocalBounds().toFloat().reduced (0.5f);
+    const auto radius = pill.getHeight() * 0.5f;
+
+    g.setColour (p.bgButton.interpolatedWith (p.bgHover, hover));
+    g.fillRoundedRectangle (pill, radius);
+    if (onAmount > 0.001f)
+    {
+        g.setColour (onColour.withAlpha (0.16f * onAmount));
+        g.fillRoundedRectangle (pill, radius);
+        g.setColour (onColour.withAlpha (0.55f * onAmount));
+    }
+    else
+    {
+        g.setColour (p.line);
+    }
+    g.drawRoundedRectangle (pill, radius, 1.0f);
+
+    if (focusShown())
+        drawFocusRing (g, pill, radius);
+
+    auto content = pill.reduced (10.0f, 0.0f);
+    const auto captionColour = p.textDim.interpolatedWith (p.text, 0.5f * hover)
+                                   .interpolatedWith (onColour.brighter (0.2f), onAmount);
+    if (hasIcon)
+    {
+        const auto side = juce::jmin (content.getWidth(), 0.62f * pill.getHeight());
+        drawIcon (g, icon, content.removeFromLeft (side), captionColour, 1.8f);
+        content.removeFromLeft (juce::jmin (4.0f, content.getWidth()));
+    }
+    g.setColour (captionColour);
+    g.setFont (uiFont (12.0f, onAmount > 0.5f ? 2 : 1));
+    drawText (g, displayCaps (label), content,
+              hasIcon ? juce::Justification::centredLeft : juce::Justification::centred, true);
+}
+
+void ToggleChip::paintKey (juce::Graphics& g, juce::Colour onColour)
+{
+    const auto& p = palette();
+    const auto hover = hoverAnim.current, onAmount = onAnim.current;
+    const auto keyColour = p.bgButton.interpolatedWith (p.bgHover, hover).interpolatedWith (onColour, onAmount);
+    const auto face = drawKey (g, getLocalBounds().toFloat().reduced (1.5f), keyColour, 4.0f, 3.0f, onAmount);
+
+    g.setColour (juce::Colours::black.withAlpha (0.16f * hover * (1.0f - onAmount)));
+    g.drawRoundedRectangle (face, 4.0f, 1.0f);
+
+    const auto lampCentre = juce::Point<float> (face.getRight() - 8.5f, face.getY() + 8.5f);
+    const auto dot = [lampCentre] (float diameter)
+    { return juce::Rectangle<float> (diameter, diameter).withCentre (lampCentre); };
+    if (onAmount > 0.5f)
+    {
+        const auto lamp = keyColour.getBrightness() < 0.75f ? juce::Colour (0xfffff8e6) : activeAccent();
+        g.setColour (lamp.withAlpha (0.35f));
+        g.fillEllipse (dot (9.0f));
+        g.setColour (lamp);
+        g.fillEllipse (dot (5.0f));
+    }
+    else
+    {
+        g.setColour (p.textOff.darker (0.1f));
+        g.fillEllipse (dot (5.0f));
+        g.setColour (juce::Colours::black.withAlpha (0.18f));
+        g.drawEllipse (dot (4.5f), 1.0f);
+    }
+
+    auto area = face.withX (face.getX() + 11.0f).withWidth (juce::jmax (0.0f, face.getWidth() - 30.0f));
+    if (hasIcon)
+    {
+        const auto side = juce::jmin (area.getWidth(), 0.55f * face.getHeight());
+        drawIcon (g, icon, area.removeFromLeft (side), p.text, 1.8f);
+        area.removeFromLeft (juce::jmin (4.0f, area.getWidth()));
+    }
+    g.setColour (p.text);
+    g.setFont (uiFont (13.0f, onAmount > 0.5f ? 2 : 1));
+    drawFittedText (g, displayCaps (label), area.toNearestInt(), juce::Justification::centredLeft, 1, 0.85f);
+
+    if (focusShown())
+        drawFocusRing (g, face, 4.0f);
+}
+} // namespace atlas

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "atlas/gui/Animated.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace atlas
+{
+/** A pill-shaped on/off switch with an optional icon; bound to a parameter or free. */
+class ToggleChip : public juce::Component
+{
+public:
+    /** With a parameter the chip follows it; without one its owner sets the state with setOn. */
+    ToggleChip (const juce::String& label, juce::RangedAudioParameter* parameter, juce::UndoManager* undoManager);
+    ~ToggleChip() override;
+
+    /** Called with the new state after every toggle the chip makes. */
+    std::function<void (bool)> onToggle;
+    /** Replaces the toggle for a click with Alt held. */
+    std::function<void()> onAltClick;
+
+    /** Draws the on state in the palette's danger colour. */
+    bool dangerWhenOn = false;
+    /** Draws the icon (24 x 24 grid) before the caption. */
+    bool hasIcon = false;
+    juce::Path icon;
+
+    /** What a click, Return and the accessibility press do. */
+    void toggle();
+
+    /** The width the caption needs in the current skin. */
+    int idealWidth() const;
+
+    bool isOn() const noexcept { return on; }
+
+    /** Sets a free chip's state from its owner; the look glides there and onToggle is not called. */
+    void setOn (bool newState);
+
+    const juce::String& getLabel() const noexcept { return label; }
+
+    /** Steps the hover and on animations to the given time; the display's frame callback calls it. */
+    void onFrame (double nowSeconds);
+
+    /** Shows the given hover and on amounts at once, without animating (pictures). */
+    void setAnimationState (float hover, float onAmount);
+
+    /** Draws the focus ring even without keyboard focus (pictures). */
+    void setFocusRingForced (bool forced);
+
+    void paint (juce::Graphics&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void enablementChanged() override;
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+private:
+    void paintPill (juce::Graphics&, juce::Colour onColour);
+    void paintKey (juce::Graphics&, juce::Colour onColour);
+    bool focusShown() const { return focusRingForced || hasKeyboardFocus (false); }
+
+    juce::String label;
+    std::unique_ptr<juce::ParameterAttachment> attachment;
+    bool on = false;
+    AnimatedValue hoverAnim { 0.0f, 0.0f, 80.0f };
+    AnimatedValue onAnim { 0.0f, 0.0f, 70.0f };
+    double lastFrameTime = 0.0;
+    bool focusRingForced = false;
+    juce::VBlankAttachment vblank;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToggleChip)
+};
+} // namespace atlas

@@ -1,0 +1,284 @@
+#include "atlas/gui/onyx/OutputStrip.h"
+
+#include "atlas/gui/Animated.h"
+#include "atlas/gui/Drawing.h"
+#include "atlas/gui/Fonts.h"
+#include "atlas/gui/Help.h"
+#include "atlas/gui/onyx/Elements.h"
+#include "atlas/processor/LevelMeterSource.h"
+
+namespace atlas::onyx
+{
+namespace
+{
+constexpr float floorDb = -120.0f;
+constexpr float clipDb = -0.001f;
+constexpr float fallDbPerSecond = 15.0f;
+constexpr double holdSeconds = 1.5;
+constexpr float barWidth = 14.4f;
+constexpr float barX[2] { 30.4f, 50.4f };
+constexpr float lampX[2] { 37.6f, 57.6f };
+constexpr float lampY = 68.8f;
+constexpr float lampRadius = 2.6f;
+const juce::Colour red { 0xffff3b30 };
+const juce::Colour shade { juce::Colour::fromRGB (16, 14, 24) };
+
+float toDb (float peak)
+{
+    return peak > 0.0f ? juce::jmax (floorDb, 20.0f * std::log10 (peak)) : floorDb;
+}
+
+float snap (float y, float pixelScale)
+{
+    return std::round (y * pixelScale) / pixelScale;
+}
+} // namespace
+
+OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<juce::Component*> knobComponents,
+                          const juce::String& captionText)
+    : source (meterSource),
+      knobs (std::move (knobComponents)),
+      caption (captionText),
+      vblank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
+{
+    for (auto* knob : knobs)
+        addAndMakeVisible (knob);
+    setHelp (*this, "Output: peak meter. Click it to reset the peak and the clip lamps");
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+OutputStrip::~OutputStrip() = default;
+
+void OutputStrip::setAttachedComponent (juce::Component* component, int knobIndex)
+{
+    if (attachedComponent != nullptr && attachedComponent != component)
+        removeChildComponent (attachedComponent);
+    attachedComponent = component;
+    attachedIndex = component != nullptr ? knobIndex : -1;
+    if (component != nullptr)
+        addAndMakeVisible (component);
+    resized();
+}
+
+void OutputStrip::onFrame (double nowSeconds)
+{
+    const auto dt = frameInterval (lastFrameTime, nowSeconds);
+    clock += dt;
+
+    const auto reading = source.collect();
+    for (int c = 0; c < 2; ++c)
+    {
+        // A mono source shows the same signal on both bars.
+        const auto from = reading.numChannels < 2 ? 0 : c;
+        const bool newData = reading.count[from] > 0;
+        const auto d = toDb (reading.peak[from]);
+        auto& ch = channel[c];
+
+        ch.level = juce::jmax (floorDb, ch.level - fallDbPerSecond * (float) dt, newData ? d : floorDb);
+        if (d >= ch.hold || clock - ch.holdTime > holdSeconds)
+        {
+            ch.hold = ch.level;
+            ch.holdTime = clock;
+        }
+        if (newData)
+        {
+            ch.clip = ch.clip || d >= clipDb;
+            if (! readout)
+                maxPeak = juce::jmax (maxPeak, d);
+        }
+    }
+    if (readout)
+        maxPeak = readout();
+
+    repaint (meterRegion());
+}
+
+void OutputStrip::resetPeak()
+{
+    for (auto& ch : channel)
+    {
+        ch.hold = ch.level;
+        ch.holdTime = clock;
+        ch.clip = false;
+    }
+    maxPeak = floorDb;
+    if (onPeakReset)
+        onPeakReset();
+    repaint();
+}
+
+void OutputStrip::mouseDown (const juce::MouseEvent&)
+{
+    resetPeak();
+}
+
+float OutputStrip::dbToY (float dB) const
+{
+    // The upper 24 dB take 62 % of the height: that is where mixing decisions happen.
+    const auto t = dB > -24.0f ? (-dB / 24.0f) * 0.62f : 0.62f + ((-dB - 24.0f) / 36.0f) * 0.38f;
+    return barWell.getY() + 4.8f + (barWell.getHeight() - 9.6f) * juce::jlimit (0.0f, 1.0f, t);
+}
+
+juce::String OutputStrip::readoutText() const
+{
+    if (maxPeak <= -100.0f)
+        return "-";
+    return juce::String (maxPeak, 1).replace ("-", juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")));
+}
+
+juce::Rectangle<int> OutputStrip::meterRegion() const
+{
+    const auto meter = readoutBox.getUnion (barWell);
+    return juce::Rectangle<float>::leftTopRightBottom (meter.getX() - 4.0f, 0.0f, meter.getRight() + 4.0f,
+                                                       meter.getBottom() + 4.0f)
+        .getSmallestIntegerContainer();
+}
+
+void OutputStrip::resized()
+{
+    const auto width = (float) getWidth(), height = (float) getHeight();
+    const auto n = (int) knobs.size();
+    const auto extra = attachedComponent != nullptr ? 40.0f : 0.0f;
+    const auto stack = n == 0 ? 40.0f : (float) (n - 1) * 127.0f + 171.0f + extra;
+
+    readoutBox = { width / 2.0f - 26.4f, 32.8f, 52.8f, 20.8f };
+    barWell = { 25.6f, 83.2f, 44.0f, juce::jmax (0.0f, height - 83.2f - 0.8f * stack) };
+
+    auto a = height - 14.4f;
+    for (int i = n - 1; i >= 0; --i)
+    {
+        if (i == attachedIndex)
+            a -= 32.0f;
+        knobs[(size_t) i]->setBounds (juce::roundToInt (width / 2.0f - 30.0f), juce::roundToInt (a - 85.6f), 60, 86);
+        if (i == attachedIndex && attachedComponent != nullptr)
+            attachedComponent->setBounds (juce::roundToInt (width / 2.0f - 25.6f), juce::roundToInt (a + 9.6f), 51, 22);
+        a -= 101.6f;
+    }
+}
+
+void OutputStrip::paint (juce::Graphics& g)
+{
+    const auto width = (float) getWidth();
+    const auto pixelScale = juce::jmax (0.5f, g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    panelCache.drawPanel (g, *this, getLocalBounds(), currentFinish(), 37);
+
+    g.setGradientFill ({ juce::Colours::black.withAlpha (0.45f), width / 2.0f, 24.0f, juce::Colours::transparentBlack,
+                         width / 2.0f + 32.0f, 24.0f, true });
+    g.fillRect (juce::Rectangle<float> (width / 2.0f - 32.0f, 14.4f, 64.0f, 17.6f));
+    drawEngravedLabel (g, caption, width / 2.0f, 27.2f, 11.5f, 0.92f, 65.6f);
+
+    drawGlassBox (g, readoutBox, currentFinish());
+    drawGlassBox (g, barWell, currentFinish());
+    for (auto x : lampX)
+        drawSocket (g, { x, lampY }, false, lampRadius);
+
+    paintScale (g);
+
+    const auto top = snap (dbToY (0.0f), pixelScale);
+    const auto bottom = snap (dbToY (-60.0f), pixelScale);
+    for (auto x : barX)
+        paintBar (g, x, top, bottom, 0.07f, pixelScale);
+
+    drawEngravedLabel (g, "L", lampX[0], barWell.getBottom() + 14.4f, 9.0f, 0.7f, 0.0f);
+    drawEngravedLabel (g, "R", lampX[1], barWell.getBottom() + 14.4f, 9.0f, 0.7f, 0.0f);
+
+    drawValueAndUnit (g, readoutBox, readoutText(), 13.5f, {}, 1.0f, false,
+                      maxPeak >= clipDb ? red : juce::Colour (0xfff4f4f7));
+
+    for (int c = 0; c < 2; ++c)
+        if (channel[c].clip)
+            paintClipLamp (g, { lampX[c], lampY });
+
+    for (int c = 0; c < 2; ++c)
+        if (channel[c].level > -60.0f)
+            paintBar (g, barX[c], snap (dbToY (channel[c].level), pixelScale), bottom, 1.0f, pixelScale);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto hold = channel[c].hold;
+        if (hold <= -60.0f)
+            continue;
+        g.setColour (hold >= clipDb ? red : juce::Colours::white.withAlpha (0.95f));
+        g.fillRect (juce::Rectangle<float> (barX[c], snap (dbToY (hold), pixelScale) - 0.75f, barWidth, 1.5f));
+    }
+}
+
+void OutputStrip::paintScale (juce::Graphics& g)
+{
+    static const std::vector<int> tall { 0, 3, 6, 9, 12, 18, 24, 36, 48, 60 };
+    static const std::vector<int> medium { 0, 3, 6, 12, 18, 24, 36, 60 };
+    static const std::vector<int> small { 0, 6, 12, 24, 60 };
+    const auto designHeight = barWell.getHeight() / 0.8f;
+    const auto& marks = designHeight > 300.0f ? tall : designHeight > 260.0f ? medium : small;
+
+    const juce::Colour ink (0xfff2f2f5);
+    g.setFont (valueFont (11.0f, 3));
+    for (auto mark : marks)
+    {
+        const auto y = dbToY ((float) -mark);
+        const auto box = juce::Rectangle<float>::leftTopRightBottom (0.0f, y - 5.5f, barWell.getX() - 5.0f, y + 5.5f);
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        drawText (g, juce::String (mark), box.translated (0.0f, 0.6f), juce::Justification::centredRight, false);
+        g.setColour (ink.withAlpha (mark == 0 ? 0.9f : 0.6f));
+        drawText (g, juce::String (mark), box, juce::Justification::centredRight, false);
+        g.setColour (ink.withAlpha (0.35f));
+        g.fillRect (juce::Rectangle<float> (barWell.getX() - 3.5f, y - 0.4f, 2.5f, 0.8f));
+    }
+}
+
+void OutputStrip::paintBar (juce::Graphics& g, float x, float top, float bottom, float alpha, float pixelScale)
+{
+    if (bottom <= top)
+        return;
+    const auto bar = juce::Rectangle<float>::leftTopRightBottom (x, top, x + barWidth, bottom);
+
+    const auto y60 = dbToY (-60.0f), y0 = dbToY (0.0f);
+    juce::ColourGradient meter (juce::Colour (0xff6e6a80).withMultipliedAlpha (alpha), 0.0f, y60,
+                                juce::Colour (0xfff6f4fa).withMultipliedAlpha (alpha), 0.0f, y0, false);
+    if (y60 > y0)
+    {
+        meter.addColour ((y60 - dbToY (-24.0f)) / (y60 - y0), juce::Colour (0xffa6a2b6).withMultipliedAlpha (alpha));
+        meter.addColour ((y60 - dbToY (-9.0f)) / (y60 - y0), juce::Colour (0xffd6d3e0).withMultipliedAlpha (alpha));
+    }
+    g.setGradientFill (meter);
+    g.fillRect (bar);
+
+    const auto sheenAlpha = alpha >= 1.0f ? 1.0f : 0.5f;
+    juce::ColourGradient sheen (shade.withAlpha (0.34f * sheenAlpha), x, 0.0f, shade.withAlpha (0.42f * sheenAlpha),
+                                x + barWidth, 0.0f, false);
+    sheen.addColour (0.16, shade.withAlpha (0.08f * sheenAlpha));
+    sheen.addColour (0.36, juce::Colours::white.withAlpha (0.16f * sheenAlpha));
+    sheen.addColour (0.58, shade.withAlpha (0.0f));
+    sheen.addColour (0.84, shade.withAlpha (0.18f * sheenAlpha));
+    g.setGradientFill (sheen);
+    g.fillRect (bar);
+
+    if (alpha >= 1.0f)
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.55f));
+        g.fillRect (bar.withHeight (1.0f / pixelScale));
+    }
+}
+
+void OutputStrip::paintClipLamp (juce::Graphics& g, juce::Point<float> centre)
+{
+    const auto circle = [centre] (float diameter, float dy = 0.0f)
+    { return juce::Rectangle<float> (diameter, diameter).withCentre (centre.translated (0.0f, dy)); };
+
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.fillEllipse (circle (2.8f * lampRadius, 1.0f));
+    g.setColour (juce::Colour (0xffb9b9be));
+    g.fillEllipse (circle (2.6f * lampRadius));
+
+    g.setGradientFill ({ red.withAlpha (0.5f), centre, red.withAlpha (0.0f), centre.translated (3.5f * lampRadius, 0.0f),
+                         true });
+    g.fillEllipse (circle (7.0f * lampRadius));
+
+    juce::ColourGradient lamp (red.brighter (0.6f), centre.translated (-1.0f, -1.0f), red.darker (0.4f),
+                               centre.translated (lampRadius, 0.0f), true);
+    lamp.addColour (0.4, red);
+    g.setGradientFill (lamp);
+    g.fillEllipse (circle (2.0f * lampRadius));
+}
+} // namespace atlas::onyx

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "atlas/gui/onyx/Finish.h"
+#include "atlas/gui/onyx/Panel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <type_traits>
+
+namespace atlas
+{
+class LevelMeterSource;
+}
+
+namespace atlas::onyx
+{
+/** The vertical output section of an onyx editor: a stereo peak meter with peak readout, hold
+    markers, latched clip lamps and a dB scale, with the output knobs stacked below. It owns all
+    meter ballistics; the audio thread only accumulates into the source. Pictures feed it by
+    adding a block to the source and calling onFrame. */
+class OutputStrip : public juce::Component
+{
+public:
+    /** Takes knobs owned elsewhere (for example atlas::Knob) and makes them visible children. */
+    template <typename KnobType>
+    OutputStrip (LevelMeterSource& meterSource, const std::vector<KnobType*>& knobList, const juce::String& captionText)
+        : OutputStrip (meterSource, std::vector<juce::Component*> (knobList.begin(), knobList.end()), captionText)
+    {
+        static_assert (std::is_base_of_v<juce::Component, KnobType>, "knobs are components");
+    }
+
+    OutputStrip (LevelMeterSource& meterSource, std::vector<juce::Component*> knobList, const juce::String& captionText);
+    ~OutputStrip() override;
+
+    /** Optional; the panel finish; purple without it. */
+    std::function<Finish()> finish;
+    /** Optional; when set the numeric readout shows its value instead of the held maximum. */
+    std::function<float()> readout;
+    /** Optional; called when the user resets the peak. */
+    std::function<void()> onPeakReset;
+
+    /** Places a component (owned elsewhere) under the knob at knobIndex. */
+    void setAttachedComponent (juce::Component* component, int knobIndex);
+
+    /** One display frame at the given time: collects the source and moves the ballistics. */
+    void onFrame (double nowSeconds);
+
+    /** Forgets the peak: holds go to the current levels, clip lamps go out, the readout empties. */
+    void resetPeak();
+
+    /** The vertical position of a level on the bars, hold markers and scale. */
+    float dbToY (float dB) const;
+
+    struct Channel
+    {
+        float level = -120.0f;    ///< dB
+        float hold = -120.0f;     ///< dB
+        double holdTime = 0.0;    ///< seconds on the strip's clock
+        bool clip = false;
+    };
+    const Channel& getChannel (int index) const { return channel[index]; }
+    float getMaxPeak() const noexcept { return maxPeak; }
+
+    /** The readout's text: one decimal with a real minus sign, "-" at or below -100 dB. */
+    juce::String readoutText() const;
+
+    /** What each frame repaints: the readout and the bars, not the knobs. */
+    juce::Rectangle<int> meterRegion() const;
+
+    juce::Rectangle<float> getBarWell() const noexcept { return barWell; }
+    juce::Rectangle<float> getReadoutBox() const noexcept { return readoutBox; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+private:
+    Finish currentFinish() const { return finish ? finish() : Finish::purple; }
+    void paintScale (juce::Graphics&);
+    void paintBar (juce::Graphics&, float x, float top, float bottom, float alpha, float pixelScale);
+    void paintClipLamp (juce::Graphics&, juce::Point<float> centre);
+
+    LevelMeterSource& source;
+    std::vector<juce::Component*> knobs;
+    juce::String caption;
+    juce::Component* attachedComponent = nullptr;
+    int attachedIndex = -1;
+    Channel channel[2];
+    float maxPeak = -120.0f;
+    double clock = 0.0;
+    juce::Rectangle<float> barWell, readoutBox;
+    PanelCache panelCache;
+    double lastFrameTime = 0.0;
+    juce::VBlankAttachment vblank;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputStrip)
+};
+} // namespace atlas::onyx

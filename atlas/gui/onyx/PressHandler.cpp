@@ -1,0 +1,34 @@
+#include "atlas/gui/onyx/PressHandler.h"
+
+namespace atlas::onyx
+{
+PressHandler::PressHandler (juce::Component& control, juce::AccessibilityRole controlRole, std::function<void()> press,
+                            std::function<juce::AccessibleState()> stateFunction, Interfaces extraInterfaces)
+    : juce::AccessibilityHandler (control, controlRole,
+                                  juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                                          std::move (press)),
+                                  std::move (extraInterfaces)),
+      state (std::move (stateFunction))
+{
+}
+
+juce::AccessibleState PressHandler::getCurrentState() const
+{
+    return state ? state() : juce::AccessibilityHandler::getCurrentState();
+}
+
+TextValue::TextValue (std::function<juce::String()> textFunction) : text (std::move (textFunction)) {}
+
+juce::String TextValue::getCurrentValueAsString() const
+{
+    return text ? text() : juce::String();
+}
+
+juce::AccessibleState checkableState (const juce::Component& component, bool checked)
+{
+    auto state = juce::AccessibleState().withFocusable().withCheckable();
+    if (component.hasKeyboardFocus (false))
+        state = state.withFocused();
+    return checked ? state.withChecked() : state;
+}
+} // namespace atlas::onyx
