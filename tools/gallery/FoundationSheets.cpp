@@ -57,6 +57,8 @@ Board::~Board()
 void Board::paint (juce::Graphics& g)
 {
     g.fillAll (atlas::palette().bgWindow);
+    if (panel.has_value())
+        panelCache.drawPanel (g, *this, getLocalBounds().reduced (6), *panel, 7);
     if (painter)
         painter (g);
 }

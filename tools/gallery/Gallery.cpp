@@ -22,6 +22,8 @@ std::vector<GallerySheet> gallerySheets()
     for (auto finish : { atlas::onyx::Finish::purple, atlas::onyx::Finish::black })
         sheets.push_back ({ juce::String ("onyx-kit-") + (finish == atlas::onyx::Finish::purple ? "purple" : "black"),
                             [finish] (float s) { return onyxKitSheet (finish, s); } });
+    for (auto skin : { atlas::Skin::instrument, atlas::Skin::dark, atlas::Skin::onyx })
+        sheets.push_back ({ "chips-and-buttons-" + skinName (skin), [skin] (float s) { return chipAndButtonSheet (skin, s); } });
     sheets.push_back ({ "maker-logo", [] (float s) { return logoSheet (s); } });
     return sheets;
 }

@@ -2,6 +2,9 @@
 
 #include "atlas/gui/Palette.h"
 #include "atlas/gui/onyx/Finish.h"
+#include "atlas/gui/onyx/Panel.h"
+
+#include <optional>
 
 namespace tundra
 {
@@ -15,10 +18,17 @@ public:
     ~Board() override;
 
     std::function<void (juce::Graphics&)> painter;
+    std::optional<atlas::onyx::Finish> panel; ///< when set, a machined panel fills the board
     void paint (juce::Graphics& g) override;
+
+private:
+    atlas::onyx::PanelCache panelCache;
 };
 
 juce::Image lookAndFeelSheet (atlas::Skin skin, float scale);
 juce::Image onyxKitSheet (atlas::onyx::Finish finish, float scale);
 juce::Image logoSheet (float scale);
+juce::Image chipAndButtonSheet (atlas::Skin skin, float scale);
+juce::Image onyxControlSheet (atlas::onyx::Finish finish, float scale);
+juce::Image knobSheet (atlas::Skin skin, float scale);
 } // namespace tundra
