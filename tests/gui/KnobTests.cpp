@@ -260,10 +260,10 @@ TEST_F (KnobTest, SmallWheelDeltasAddUpAndAChangeOfDirectionDropsTheRest)
     wheel (0.1f);
     EXPECT_NEAR (plainValue (state(), "decay"), 1.3f, 1.0e-4f) << "three small deltas make one notch";
 
-    wheel (0.2f);  // 0.85 of a notch plus the 0.28 left over: one step, 0.13 left
-    wheel (-0.2f); // the upward rest is dropped, not netted against
-    wheel (0.1f);
-    EXPECT_NEAR (plainValue (state(), "decay"), 1.4f, 1.0e-4f);
+    wheel (-0.6f * notch); // the 0.28 notch left over upward is dropped, not netted against
+    EXPECT_NEAR (plainValue (state(), "decay"), 1.3f, 1.0e-4f);
+    wheel (-0.6f * notch);
+    EXPECT_NEAR (plainValue (state(), "decay"), 1.2f, 1.0e-4f);
 }
 
 TEST_F (KnobTest, WheelWithoutAMappingStepsAFractionOfTheRange)
