@@ -69,7 +69,7 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
     {
         drawKey (g, bounds.reduced (1.5f), highlighted ? p.bgHover : p.bgButton, 4.0f, 3.0f, down ? 1.0f : 0.0f);
         if (button.hasKeyboardFocus (false))
-            drawFocusRing (g, bounds.reduced (1.5f), 4.0f);
+            drawFocusRing (g, bounds.reduced (4.5f), 1.0f); // on the key's edge, inside the button
         return;
     }
     const auto area = bounds.reduced (0.5f);

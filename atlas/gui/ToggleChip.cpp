@@ -170,8 +170,9 @@ void ToggleChip::paintPill (juce::Graphics& g, juce::Colour onColour)
     }
     g.drawRoundedRectangle (pill, radius, 1.0f);
 
+    // Drawn on the pill's own edge: a ring outside would fall outside the chip and be cut off.
     if (focusShown())
-        drawFocusRing (g, pill, radius);
+        drawFocusRing (g, pill.reduced (3.0f), juce::jmax (0.0f, radius - 3.0f));
 
     auto content = pill.reduced (10.0f, 0.0f);
     const auto captionColour = p.textDim.interpolatedWith (p.text, 0.5f * hover)
@@ -229,6 +230,6 @@ void ToggleChip::paintKey (juce::Graphics& g, juce::Colour onColour)
     drawFittedText (g, displayCaps (label), area.toNearestInt(), juce::Justification::centredLeft, 1, 0.85f);
 
     if (focusShown())
-        drawFocusRing (g, face, 4.0f);
+        drawFocusRing (g, face.reduced (3.0f), 1.0f);
 }
 } // namespace atlas

@@ -24,6 +24,11 @@ std::vector<GallerySheet> gallerySheets()
                             [finish] (float s) { return onyxKitSheet (finish, s); } });
     for (auto skin : { atlas::Skin::instrument, atlas::Skin::dark, atlas::Skin::onyx })
         sheets.push_back ({ "chips-and-buttons-" + skinName (skin), [skin] (float s) { return chipAndButtonSheet (skin, s); } });
+    for (auto skin : { atlas::Skin::instrument, atlas::Skin::dark, atlas::Skin::onyx })
+        sheets.push_back ({ "knobs-" + skinName (skin), [skin] (float s) { return knobSheet (skin, s); } });
+    for (auto finish : { atlas::onyx::Finish::purple, atlas::onyx::Finish::black })
+        sheets.push_back ({ juce::String ("onyx-controls-") + (finish == atlas::onyx::Finish::purple ? "purple" : "black"),
+                            [finish] (float s) { return onyxControlSheet (finish, s); } });
     sheets.push_back ({ "maker-logo", [] (float s) { return logoSheet (s); } });
     return sheets;
 }
