@@ -368,6 +368,8 @@ void Knob::showTextEntry()
 
     textEntry = std::make_unique<juce::TextEditor>();
     auto& editor = *textEntry;
+    // A text editor colours its text when the text is inserted: it must already sit under the editor's look and feel.
+    addChildComponent (editor);
     editor.setFont (valueFont (13.0f, 2));
     editor.setJustification (juce::Justification::centred);
     editor.setText (parameter->getText (value, 32), false);
@@ -391,7 +393,7 @@ void Knob::showTextEntry()
     editor.onEscapeKey = [this] { closeTextEntrySoon(); };
     editor.onFocusLost = [this] { closeTextEntrySoon(); };
 
-    addAndMakeVisible (editor);
+    editor.setVisible (true);
     editor.grabKeyboardFocus();
     repaint();
 }

@@ -1,4 +1,5 @@
 #include "atlas/gui/Knob.h"
+#include "atlas/gui/LookAndFeel.h"
 #include "atlas/processor/AtlasProcessor.h"
 #include "atlas/processor/ParameterMakers.h"
 #include "ember/dsp/EmberProcessor.h"
@@ -540,6 +541,44 @@ TEST_F (KnobTest, PaintsSomethingInEverySkinAndState)
             << "skin " << (int) look.skin << ", size " << look.sizeClass << (look.bare ? ", bare" : "")
             << (look.enabled ? "" : ", disabled");
     }
+    atlas::applySkin (atlas::Skin::dark, {});
+}
+} // namespace
+
+namespace
+{
+TEST_F (KnobTest, TheTextEntryWritesInThePalettesTextColour)
+{
+    // The light skin: JUCE's own default would write white on the light field.
+    atlas::applySkin (atlas::Skin::instrument, {});
+    atlas::LookAndFeel lookAndFeel;
+    juce::Component editorWindow;
+    editorWindow.setLookAndFeel (&lookAndFeel);
+    editorWindow.setSize (200, 200);
+    auto& k = knobFor ("mix", 25.0f);
+    editorWindow.addAndMakeVisible (k);
+    k.showTextEntry();
+    ASSERT_NE (k.textEntry, nullptr);
+    k.textEntry->setHighlightedRegion ({}); // the selection would paint over the text
+
+    juce::Image picture (juce::Image::ARGB, k.textEntry->getWidth(), k.textEntry->getHeight(), true);
+    {
+        juce::Graphics g (picture);
+        k.textEntry->paintEntireComponent (g, false);
+    }
+    int darkInk = 0, whiteInk = 0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+        {
+            const auto brightness = picture.getPixelAt (x, y).getBrightness();
+            darkInk += brightness < 0.3f ? 1 : 0;
+            whiteInk += brightness > 0.95f ? 1 : 0;
+        }
+    EXPECT_GT (darkInk, 10) << "the digits in the skin's text colour";
+    EXPECT_EQ (whiteInk, 0);
+    k.hideTextEntry();
+    editorWindow.removeChildComponent (&k);
+    editorWindow.setLookAndFeel (nullptr);
     atlas::applySkin (atlas::Skin::dark, {});
 }
 } // namespace

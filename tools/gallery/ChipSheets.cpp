@@ -6,32 +6,6 @@
 
 namespace tundra
 {
-namespace
-{
-juce::Path snowflakeIcon()
-{
-    juce::Path p;
-    for (int i = 0; i < 3; ++i)
-    {
-        const auto a = (float) i * juce::MathConstants<float>::pi / 3.0f;
-        p.startNewSubPath (12.0f + 8.0f * std::cos (a), 12.0f + 8.0f * std::sin (a));
-        p.lineTo (12.0f - 8.0f * std::cos (a), 12.0f - 8.0f * std::sin (a));
-    }
-    return p;
-}
-
-juce::Path saveIcon()
-{
-    juce::Path p;
-    p.addRoundedRectangle (5.0f, 5.0f, 14.0f, 14.0f, 2.0f);
-    p.startNewSubPath (9.0f, 5.0f);
-    p.lineTo (9.0f, 9.0f);
-    p.lineTo (15.0f, 9.0f);
-    p.lineTo (15.0f, 5.0f);
-    return p;
-}
-} // namespace
-
 juce::Image chipAndButtonSheet (atlas::Skin skin, float scale)
 {
     Board board (skin, 520, 150);

@@ -36,6 +36,29 @@ juce::Path gearIcon()
 }
 } // namespace
 
+juce::Path snowflakeIcon()
+{
+    juce::Path p;
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto a = (float) i * juce::MathConstants<float>::pi / 3.0f;
+        p.startNewSubPath (12.0f + 8.0f * std::cos (a), 12.0f + 8.0f * std::sin (a));
+        p.lineTo (12.0f - 8.0f * std::cos (a), 12.0f - 8.0f * std::sin (a));
+    }
+    return p;
+}
+
+juce::Path saveIcon()
+{
+    juce::Path p;
+    p.addRoundedRectangle (5.0f, 5.0f, 14.0f, 14.0f, 2.0f);
+    p.startNewSubPath (9.0f, 5.0f);
+    p.lineTo (9.0f, 9.0f);
+    p.lineTo (15.0f, 9.0f);
+    p.lineTo (15.0f, 5.0f);
+    return p;
+}
+
 juce::String skinName (atlas::Skin skin)
 {
     return skin == atlas::Skin::instrument ? "instrument" : skin == atlas::Skin::dark ? "dark" : "onyx";

@@ -10,6 +10,10 @@ namespace tundra
 {
 juce::String skinName (atlas::Skin skin);
 
+/** Icons on the 24 x 24 grid for the pictures. */
+juce::Path snowflakeIcon();
+juce::Path saveIcon();
+
 /** A board in the skin's window colour that paints what it is given and holds controls. */
 class Board : public juce::Component
 {

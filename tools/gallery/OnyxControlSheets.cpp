@@ -10,22 +10,6 @@
 
 namespace tundra
 {
-namespace
-{
-juce::Path snowflakeIcon()
-{
-    juce::Path p;
-    for (int i = 0; i < 3; ++i)
-    {
-        const auto a = (float) i * juce::MathConstants<float>::pi / 3.0f;
-        p.startNewSubPath (12.0f + 8.0f * std::cos (a), 12.0f + 8.0f * std::sin (a));
-        p.lineTo (12.0f - 8.0f * std::cos (a), 12.0f - 8.0f * std::sin (a));
-    }
-    return p;
-}
-
-} // namespace
-
 juce::Image onyxControlSheet (atlas::onyx::Finish finish, float scale)
 {
     ember::EmberProcessor processor;

@@ -129,7 +129,7 @@ void drawValueAndUnit (juce::Graphics& g, juce::Rectangle<float> area, const juc
     }
 }
 
-void drawSocket (juce::Graphics& g, juce::Point<float> centre, bool lit, float radius)
+void drawLamp (juce::Graphics& g, juce::Point<float> centre, float radius, const LampColours& colours)
 {
     const auto circle = [centre] (float diameter, float dy = 0.0f)
     { return juce::Rectangle<float> (diameter, diameter).withCentre (centre.translated (0.0f, dy)); };
@@ -139,17 +139,26 @@ void drawSocket (juce::Graphics& g, juce::Point<float> centre, bool lit, float r
     g.setColour (juce::Colour (0xffb9b9be));
     g.fillEllipse (circle (2.6f * radius));
 
-    if (lit)
+    if (! colours.glow.isTransparent())
     {
-        g.setGradientFill ({ juce::Colours::white.withAlpha (0.45f), centre, juce::Colours::transparentWhite,
-                             centre.translated (3.5f * radius, 0.0f), true });
+        g.setGradientFill ({ colours.glow, centre, colours.glow.withAlpha (0.0f), centre.translated (3.5f * radius, 0.0f),
+                             true });
         g.fillEllipse (circle (7.0f * radius));
     }
 
-    juce::ColourGradient lamp (juce::Colour (lit ? 0xffffffff : 0xff58585e), centre.translated (-1.0f, -1.0f),
-                               juce::Colour (lit ? 0xff9a9aa2 : 0xff141416), centre.translated (radius, 0.0f), true);
-    lamp.addColour (0.4, juce::Colour (lit ? 0xffe8e8ec : 0xff2c2c30));
+    juce::ColourGradient lamp (colours.centre, centre.translated (-1.0f, -1.0f), colours.rim,
+                               centre.translated (radius, 0.0f), true);
+    lamp.addColour (0.4, colours.middle);
     g.setGradientFill (lamp);
     g.fillEllipse (circle (2.0f * radius));
+}
+
+void drawSocket (juce::Graphics& g, juce::Point<float> centre, bool lit, float radius)
+{
+    static const LampColours litLamp { juce::Colours::white.withAlpha (0.45f), juce::Colour (0xffffffff),
+                                       juce::Colour (0xffe8e8ec), juce::Colour (0xff9a9aa2) };
+    static const LampColours darkLamp { juce::Colours::transparentBlack, juce::Colour (0xff58585e),
+                                        juce::Colour (0xff2c2c30), juce::Colour (0xff141416) };
+    drawLamp (g, centre, radius, lit ? litLamp : darkLamp);
 }
 } // namespace atlas::onyx

@@ -27,6 +27,15 @@ ValueFonts fitValueFonts (const juce::String& number, const juce::String& unit, 
 void drawValueAndUnit (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& number, float size,
                        const juce::String& unit, float alpha, bool leftAligned, juce::Colour colour);
 
-/** A lamp in its bezel. */
+/** The colours of a lamp: its glow (transparent for none) and its body, lit from the top left. */
+struct LampColours
+{
+    juce::Colour glow, centre, middle, rim;
+};
+
+/** A lamp of the given colours in its bezel. */
+void drawLamp (juce::Graphics& g, juce::Point<float> centre, float radius, const LampColours& colours);
+
+/** A white lamp in its bezel, lit or dark. */
 void drawSocket (juce::Graphics& g, juce::Point<float> centre, bool lit, float radius);
 } // namespace atlas::onyx

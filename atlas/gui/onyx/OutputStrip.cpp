@@ -263,22 +263,6 @@ void OutputStrip::paintBar (juce::Graphics& g, float x, float top, float bottom,
 
 void OutputStrip::paintClipLamp (juce::Graphics& g, juce::Point<float> centre)
 {
-    const auto circle = [centre] (float diameter, float dy = 0.0f)
-    { return juce::Rectangle<float> (diameter, diameter).withCentre (centre.translated (0.0f, dy)); };
-
-    g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.fillEllipse (circle (2.8f * lampRadius, 1.0f));
-    g.setColour (juce::Colour (0xffb9b9be));
-    g.fillEllipse (circle (2.6f * lampRadius));
-
-    g.setGradientFill ({ red.withAlpha (0.5f), centre, red.withAlpha (0.0f), centre.translated (3.5f * lampRadius, 0.0f),
-                         true });
-    g.fillEllipse (circle (7.0f * lampRadius));
-
-    juce::ColourGradient lamp (red.brighter (0.6f), centre.translated (-1.0f, -1.0f), red.darker (0.4f),
-                               centre.translated (lampRadius, 0.0f), true);
-    lamp.addColour (0.4, red);
-    g.setGradientFill (lamp);
-    g.fillEllipse (circle (2.0f * lampRadius));
+    drawLamp (g, centre, lampRadius, { red.withAlpha (0.5f), red.brighter (0.6f), red, red.darker (0.4f) });
 }
 } // namespace atlas::onyx
