@@ -47,3 +47,14 @@ void GlassBoxWithValue (benchmark::State& state)
 }
 BENCHMARK (GlassBoxWithValue)->Unit (benchmark::kMicrosecond);
 } // namespace
+
+namespace
+{
+void PanelFaceTexture (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (atlas::onyx::renderFaceTexture (960, 520, 2.0f, atlas::onyx::Finish::purple, 1));
+}
+BENCHMARK (PanelFaceTexture)->Unit (benchmark::kMillisecond);
+} // namespace
