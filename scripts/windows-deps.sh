@@ -62,9 +62,12 @@ tundra_cross_build_library() {
 
 # JUCE includes jpeglib inside a namespace of its own after windows.h has declared boolean:
 # declare it there too (the same type as Windows' own), not only when windows.h is absent.
+# Only while unpatched: rewriting the header each run would rebuild JUCE's graphics module every time.
 tundra_patch_jconfig() {
-    perl -0pi -e 's/#ifndef __RPCNDR_H__[^\n]*\n(typedef unsigned char boolean;)\n#endif/$1/' \
-        "$TUNDRA_MINGW_PREFIX/include/jconfig.h"
+    local header="$TUNDRA_MINGW_PREFIX/include/jconfig.h"
+    if grep -q '__RPCNDR_H__' "$header"; then
+        perl -0pi -e 's/#ifndef __RPCNDR_H__[^\n]*\n(typedef unsigned char boolean;)\n#endif/$1/' "$header"
+    fi
 }
 
 tundra_windows_deps() {
