@@ -194,7 +194,8 @@ void ToggleChip::paintKey (juce::Graphics& g, juce::Colour onColour)
     const auto& p = palette();
     const auto hover = hoverAnim.current, onAmount = onAnim.current;
     const auto keyColour = p.bgButton.interpolatedWith (p.bgHover, hover).interpolatedWith (onColour, onAmount);
-    const auto face = drawKey (g, getLocalBounds().toFloat().reduced (1.5f), keyColour, 4.0f, 3.0f, onAmount);
+    const auto key = getLocalBounds().toFloat().reduced (1.5f);
+    const auto face = drawKey (g, key, keyColour, 4.0f, 3.0f, onAmount);
 
     g.setColour (juce::Colours::black.withAlpha (0.16f * hover * (1.0f - onAmount)));
     g.drawRoundedRectangle (face, 4.0f, 1.0f);
@@ -221,7 +222,7 @@ void ToggleChip::paintKey (juce::Graphics& g, juce::Colour onColour)
     auto area = face.withX (face.getX() + 11.0f).withWidth (juce::jmax (0.0f, face.getWidth() - 30.0f));
     if (hasIcon)
     {
-        const auto side = juce::jmin (area.getWidth(), 0.55f * face.getHeight());
+        const auto side = juce::jmin (area.getWidth(), 0.55f * key.getHeight());
         drawIcon (g, icon, area.removeFromLeft (side), p.text, 1.8f);
         area.removeFromLeft (juce::jmin (4.0f, area.getWidth()));
     }

@@ -122,7 +122,8 @@ void GlassDropdown::paint (juce::Graphics& g)
               juce::Colour (0xffeeeef1).withAlpha (0.8f * alpha), 1.6f);
     auto textArea = inner.withTrimmedRight (chevronSide);
 
-    const auto [mainText, unit] = splitNumberAndUnit (text ? text() : juce::String());
+    const auto [plainText, plainUnit] = splitNumberAndUnit (text ? text() : juce::String());
+    const auto mainText = displayCaps (plainText), unit = displayCaps (plainUnit);
     const auto mainWidth = valueFont (14.0f, 3).getStringWidthFloat (mainText);
     const auto unitWidth = unit.isEmpty() ? 0.0f : valueFontsFor (14.0f).unit.getStringWidthFloat (unit) + 3.0f;
 
@@ -140,7 +141,7 @@ void GlassDropdown::paint (juce::Graphics& g)
         textArea.removeFromLeft (juce::jmin (3.2f, textArea.getWidth()));
     }
 
-    drawValueAndUnit (g, textArea, displayCaps (mainText), 14.0f, displayCaps (unit), alpha, true, valueColour);
+    drawValueAndUnit (g, textArea, mainText, 14.0f, unit, alpha, true, valueColour);
 
     if (focusRingForced || hasKeyboardFocus (false))
     {
