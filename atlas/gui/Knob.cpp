@@ -394,7 +394,8 @@ void Knob::showTextEntry()
     editor.onFocusLost = [this] { closeTextEntrySoon(); };
 
     editor.setVisible (true);
-    editor.grabKeyboardFocus();
+    if (editor.isShowing()) // only a knob on screen can hand out the keyboard focus
+        editor.grabKeyboardFocus();
     repaint();
 }
 
