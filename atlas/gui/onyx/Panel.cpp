@@ -3,6 +3,8 @@
 #include "atlas/gui/Help.h"
 #include "atlas/gui/onyx/Shadows.h"
 
+#include <vector>
+
 namespace atlas::onyx
 {
 namespace
@@ -26,34 +28,56 @@ struct Random32
 
 juce::uint32 seedFor (int variant) { return 1234567u - (juce::uint32) variant * 1640531535u; }
 
-/** Value noise: random values on a lattice, smoothstep-interpolated. */
+/** Value noise over an image: random values on a lattice, smoothstep-interpolated. The lattice and
+    the per-column and per-row weights are worked out once, so a pixel costs a few multiplies. */
 class ValueNoise
 {
 public:
-    ValueNoise (float cellSize, juce::uint32 seed) : cell (juce::jmax (1.0f, cellSize)), salt (seed) {}
-
-    float at (float x, float y) const noexcept
+    ValueNoise (int width, int height, float cellSize, juce::uint32 seed)
     {
-        const auto gx = x / cell, gy = y / cell;
-        const auto ix = (int) std::floor (gx), iy = (int) std::floor (gy);
-        const auto sx = smooth (gx - (float) ix), sy = smooth (gy - (float) iy);
-        const auto top = lattice (ix, iy) + (lattice (ix + 1, iy) - lattice (ix, iy)) * sx;
-        const auto bottom = lattice (ix, iy + 1) + (lattice (ix + 1, iy + 1) - lattice (ix, iy + 1)) * sx;
-        return top + (bottom - top) * sy;
+        const auto cell = juce::jmax (1.0f, cellSize);
+        const auto place = [cell] (int count, std::vector<int>& index, std::vector<float>& weight)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const auto g = (float) i / cell;
+                const auto whole = (int) std::floor (g);
+                const auto t = g - (float) whole;
+                index.push_back (whole);
+                weight.push_back (t * t * (3.0f - 2.0f * t));
+            }
+        };
+        place (width, column, columnWeight);
+        place (height, row, rowWeight);
+
+        columns = column.back() + 2;
+        const auto rows = row.back() + 2;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x)
+                lattice.push_back (latticeValue (x, y, seed));
+    }
+
+    float at (int x, int y) const noexcept
+    {
+        const auto* top = &lattice[(size_t) (row[(size_t) y] * columns + column[(size_t) x])];
+        const auto* bottom = top + columns;
+        const auto sx = columnWeight[(size_t) x], sy = rowWeight[(size_t) y];
+        const auto upper = top[0] + (top[1] - top[0]) * sx;
+        const auto lower = bottom[0] + (bottom[1] - bottom[0]) * sx;
+        return upper + (lower - upper) * sy;
     }
 
 private:
-    static float smooth (float t) noexcept { return t * t * (3.0f - 2.0f * t); }
-
-    float lattice (int x, int y) const noexcept
+    static float latticeValue (int x, int y, juce::uint32 salt) noexcept
     {
         auto h = (juce::uint32) x * 374761393u + (juce::uint32) y * 668265263u + salt * 2246822519u;
         h = (h ^ (h >> 13)) * 1274126177u;
         return (float) ((h ^ (h >> 16)) >> 8) / 16777216.0f;
     }
 
-    float cell;
-    juce::uint32 salt;
+    std::vector<int> column, row;
+    std::vector<float> columnWeight, rowWeight, lattice;
+    int columns = 0;
 };
 
 juce::Path chamfered (juce::Rectangle<float> r, float c)
@@ -148,8 +172,8 @@ juce::Image renderFaceTexture (int width, int height, float scale, Finish finish
     juce::Image image (juce::Image::RGB, width, height, false);
 
     Random32 random { seedFor (variant) };
-    const ValueNoise coarse (34.0f * scale, random.state ^ 0x9e3779b9u);
-    const ValueNoise fine (7.0f * scale, random.state ^ 0x85ebca6bu);
+    const ValueNoise coarse (width, height, 34.0f * scale, random.state ^ 0x9e3779b9u);
+    const ValueNoise fine (width, height, 7.0f * scale, random.state ^ 0x85ebca6bu);
     auto grain = random.state * 2654435761u + 97u;
 
     {
@@ -163,11 +187,10 @@ juce::Image renderFaceTexture (int width, int height, float scale, Finish finish
                                            : colours.texture[1].interpolatedWith (colours.texture[2], (t - 0.6f) / 0.4f);
                 grain = grain * 22695477u + 1u;
                 const auto noise = (float) (grain >> 8) / 16777216.0f;
-                const auto m = (fine.at ((float) x, (float) y) - 0.5f) * 0.07f
-                               + (coarse.at ((float) x, (float) y) - 0.5f) * 0.2f + (noise - 0.5f) * 0.08f;
-                bits.setPixelColour (x, y, juce::Colour (channel ((float) base.getRed() * (1.0f + m)),
-                                                         channel ((float) base.getGreen() * (1.0f + m)),
-                                                         channel ((float) base.getBlue() * (1.0f + 0.9f * m))));
+                const auto m = (fine.at (x, y) - 0.5f) * 0.07f + (coarse.at (x, y) - 0.5f) * 0.2f + (noise - 0.5f) * 0.08f;
+                reinterpret_cast<juce::PixelRGB*> (bits.getPixelPointer (x, y))
+                    ->setARGB (255, channel ((float) base.getRed() * (1.0f + m)), channel ((float) base.getGreen() * (1.0f + m)),
+                               channel ((float) base.getBlue() * (1.0f + 0.9f * m)));
             }
         }
     }

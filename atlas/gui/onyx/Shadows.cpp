@@ -8,19 +8,19 @@ namespace atlas::onyx
 namespace
 {
 /** One box pass over a line of n values spaced by stride; values outside count as 0. */
-void boxPass (juce::uint8* data, int n, int stride, int half, std::vector<float>& line)
+void boxPass (juce::uint8* data, int n, int stride, int half, std::vector<int>& line)
 {
     line.resize ((size_t) n);
     for (int i = 0; i < n; ++i)
         line[(size_t) i] = data[i * stride];
 
-    const auto width = (float) (2 * half + 1);
-    float sum = 0.0f;
+    const auto width = 2 * half + 1;
+    int sum = 0;
     for (int i = 0; i <= half && i < n; ++i)
         sum += line[(size_t) i];
     for (int i = 0; i < n; ++i)
     {
-        data[i * stride] = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (sum / width));
+        data[i * stride] = (juce::uint8) ((sum + width / 2) / width);
         if (i + half + 1 < n)
             sum += line[(size_t) (i + half + 1)];
         if (i - half >= 0)
@@ -50,7 +50,7 @@ void blurShadowMask (juce::Image& mask, float radius)
         return;
 
     const juce::Image::BitmapData bits (mask, juce::Image::BitmapData::readWrite);
-    std::vector<float> line;
+    std::vector<int> line;
     for (int y = 0; y < bits.height; ++y)
         for (int pass = 0; pass < 3; ++pass)
             boxPass (bits.getLinePointer (y), bits.width, bits.pixelStride, half, line);
@@ -62,20 +62,30 @@ void blurShadowMask (juce::Image& mask, float radius)
 void drawSoftShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, float radius,
                      juce::Point<float> offset)
 {
-    const auto margin = (int) std::ceil (radius * 2.0f) + 2;
+    // A wide shadow is smooth: it is blurred at a fraction of the resolution and drawn scaled up.
+    const auto spread = std::sqrt (4.0f * radius / 3.0f);
+    const auto reduction = juce::jlimit (1, 8, (int) (spread / 3.0f));
+    const auto margin = (int) std::ceil (radius * 2.0f) + 2 + reduction;
     const auto area = path.getBounds().translated (offset.x, offset.y).getSmallestIntegerContainer().expanded (margin);
     if (area.isEmpty())
         return;
-    juce::Image mask (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), true);
+
+    const auto d = (float) reduction;
+    juce::Image mask (juce::Image::SingleChannel, (area.getWidth() + reduction - 1) / reduction,
+                      (area.getHeight() + reduction - 1) / reduction, true);
     {
         juce::Graphics m (mask);
         m.setColour (juce::Colours::white);
-        m.fillPath (path, juce::AffineTransform::translation (offset.x - (float) area.getX(),
-                                                              offset.y - (float) area.getY()));
+        m.fillPath (path, juce::AffineTransform::translation (offset.x - (float) area.getX(), offset.y - (float) area.getY())
+                              .scaled (1.0f / d));
     }
-    blurShadowMask (mask, radius);
+    blurShadowMask (mask, radius / (d * d)); // the spread shrinks with the image; the radius with its square
     g.setColour (colour);
-    g.drawImageAt (mask, area.getX(), area.getY(), true);
+    if (reduction == 1)
+        g.drawImageAt (mask, area.getX(), area.getY(), true);
+    else
+        g.drawImageTransformed (mask, juce::AffineTransform::scale (d).translated ((float) area.getX(), (float) area.getY()),
+                                true);
 }
 
 void drawShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius,
