@@ -97,12 +97,10 @@ void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float corner
     g.drawRoundedRectangle (area.expanded (3.0f), cornerRadius + 3.0f, 2.0f);
 }
 
-void drawOnyxFocusRing (juce::Graphics& g, const juce::Component& component, float cornerRadius)
+void drawOnyxFocusRing (juce::Graphics& g, juce::Rectangle<int> bounds, float cornerRadius)
 {
-    if (! component.hasKeyboardFocus (false))
-        return;
     g.setColour (juce::Colour (0xfff4f4f7));
-    g.drawRoundedRectangle (component.getLocalBounds().toFloat().reduced (0.5f), cornerRadius, 1.5f);
+    g.drawRoundedRectangle (bounds.toFloat().reduced (0.5f), cornerRadius, 1.5f);
 }
 } // namespace atlas
 

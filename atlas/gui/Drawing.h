@@ -30,8 +30,8 @@ void drawIcon (juce::Graphics& g, const juce::Path& icon, juce::Rectangle<float>
 /** The keyboard focus ring, 3 pixels outside the area. */
 void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius);
 
-/** The onyx controls' focus ring along the component's edge, drawn only while it has the focus. */
-void drawOnyxFocusRing (juce::Graphics& g, const juce::Component& component, float cornerRadius);
+/** The onyx controls' focus ring along a control's edge. */
+void drawOnyxFocusRing (juce::Graphics& g, juce::Rectangle<int> bounds, float cornerRadius);
 } // namespace atlas
 
 namespace atlas

@@ -138,10 +138,8 @@ public:
         auto& tab = tabularFaces[index];
         if (tab == nullptr)
         {
-            auto wrapped = new TabularTypeface (plain);
-            tab = wrapped->hasProportionalDigits() ? juce::Typeface::Ptr (wrapped) : plain;
-            if (tab == plain)
-                delete wrapped;
+            const juce::ReferenceCountedObjectPtr<TabularTypeface> wrapped (new TabularTypeface (plain));
+            tab = wrapped->hasProportionalDigits() ? juce::Typeface::Ptr (wrapped.get()) : plain;
         }
         return tab;
     }

@@ -11,15 +11,6 @@ IconButton::IconButton (juce::Path iconPath, const juce::String& help) : icon (s
 {
     setHelp (*this, help);
     setTitle (help.upToFirstOccurrenceOf (":", false, false));
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
-}
-
-void IconButton::setFocusRingForced (bool forced)
-{
-    focusRingForced = forced;
-    repaint();
 }
 
 void IconButton::click()

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "atlas/gui/Control.h"
 
 namespace atlas
 {
 /** A square button showing a stroked icon. The owner repaints after changing a flag. */
-class IconButton : public juce::Component
+class IconButton : public Control
 {
 public:
     /** The title is the part of the help before the first ":" ("Save: store ..." gives "Save"). */
@@ -22,9 +22,6 @@ public:
     /** The instrument skin draws the button for a dark surface. */
     bool onDark = false;
 
-    /** Draws the focus ring even without keyboard focus (pictures). */
-    void setFocusRingForced (bool forced);
-
     void paint (juce::Graphics&) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -32,15 +29,11 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void enablementChanged() override;
-    void focusGained (FocusChangeType) override { repaint(); }
-    void focusLost (FocusChangeType) override { repaint(); }
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     void click();
-    bool focusShown() const { return focusRingForced || hasKeyboardFocus (false); }
 
-    bool focusRingForced = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
 };

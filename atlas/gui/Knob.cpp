@@ -22,10 +22,7 @@ Knob::Knob (juce::RangedAudioParameter& p, juce::UndoManager* undoManager, const
       vblank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
 {
     setTitle (label);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
     setRepaintsOnMouseActivity (false);
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
     wheelMapping = wheel::defaultFor (p);
     attachment.sendInitialUpdate();
     displayAnim.jumpTo (value); // an opening editor shows its values at once
@@ -107,8 +104,7 @@ void Knob::setVisualState (float hover, float drag, bool focused)
 {
     hoverAnim.jumpTo (hover);
     dragAnim.jumpTo (drag);
-    pictureFocus = focused;
-    repaint();
+    setFocusRingForced (focused);
 }
 
 //==============================================================================
@@ -297,9 +293,6 @@ bool Knob::keyPressed (const juce::KeyPress& key)
         return false;
     return true;
 }
-
-void Knob::focusGained (FocusChangeType) { repaint(); }
-void Knob::focusLost (FocusChangeType) { repaint(); }
 
 void Knob::enablementChanged()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "atlas/gui/Animated.h"
+#include "atlas/gui/Control.h"
 #include "atlas/gui/Palette.h"
 #include "atlas/gui/Wheel.h"
 #include "atlas/gui/onyx/Finish.h"
@@ -16,7 +17,7 @@ namespace atlas
 /** The rotary control for one continuous parameter: vertical drag (Shift = fine), wheel steps on
     musical grids, keys, Ctrl/Alt-click reset, a right-click menu and typed values. Every change
     is a host gesture through the attachment, so it lands in the undo history. Painted per skin. */
-class Knob : public juce::Component
+class Knob : public Control
 {
 public:
     enum class Style
@@ -69,8 +70,6 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override;
     void enablementChanged() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
@@ -162,9 +161,6 @@ private:
     void paintCaptionAndValue (juce::Graphics&);
     void paintOnyxCaptionAndValue (juce::Graphics&);
     Accent accent() const;
-    bool showsFocus() const;
-
-    bool pictureFocus = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

@@ -83,8 +83,6 @@ void Knob::updateLayout()
 
 Accent Knob::accent() const { return useAccentOverride ? accentOverride : palette().accent; }
 
-bool Knob::showsFocus() const { return pictureFocus || hasKeyboardFocus (false); }
-
 //==============================================================================
 void Knob::paint (juce::Graphics& g)
 {
@@ -175,7 +173,7 @@ void Knob::paintDarkDial (juce::Graphics& g)
     g.setColour (juce::Colours::white.withAlpha (0.95f));
     g.fillEllipse (circle (tip, 1.24f * t));
 
-    if (showsFocus())
+    if (focusShown())
     {
         g.setColour (colours.primary.withAlpha (0.8f));
         g.drawEllipse (circle (centre, 1.28f * r + 8.0f), 1.5f);
@@ -242,7 +240,7 @@ void Knob::paintInstrumentDial (juce::Graphics& g)
     g.setColour (sizeClass == 1 ? p.bgRaised : p.text);
     g.strokePath (pointer, { pointerWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
 
-    if (showsFocus())
+    if (focusShown())
     {
         g.setColour (p.text);
         g.drawEllipse (circle (centre, 2.0f * capRadius + 9.0f), 2.0f);
@@ -298,7 +296,7 @@ void Knob::paintOnyxDial (juce::Graphics& g)
     g.setColour (juce::Colour (40, 40, 48).withAlpha (0.45f + 0.15f * hoverAnim.current));
     g.drawEllipse (body.reduced (0.5f), 1.0f);
 
-    if (showsFocus())
+    if (focusShown())
     {
         g.setColour (juce::Colour (0xffeeeef1).withAlpha (0.7f));
         g.drawEllipse (circle (centre, 2.0f * radius + 7.0f), 1.2f);
@@ -352,7 +350,7 @@ void Knob::paintOnyxCaptionAndValue (juce::Graphics& g)
                                 juce::Colour (0xfff4f4f7));
     }
 
-    if (bare && showsFocus())
+    if (bare && focusShown())
     {
         g.setColour (juce::Colour (0xffeeeef1).withAlpha (0.7f));
         g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 3.5f, 1.2f);

@@ -15,9 +15,6 @@ ToggleChip::ToggleChip (const juce::String& labelText, juce::RangedAudioParamete
       vblank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
 {
     setTitle (label);
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
 
     if (parameter != nullptr)
     {
@@ -83,12 +80,6 @@ void ToggleChip::setAnimationState (float hover, float onAmount)
 {
     hoverAnim.jumpTo (hover);
     onAnim.jumpTo (onAmount);
-    repaint();
-}
-
-void ToggleChip::setFocusRingForced (bool forced)
-{
-    focusRingForced = forced;
     repaint();
 }
 

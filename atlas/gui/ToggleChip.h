@@ -1,6 +1,7 @@
 #pragma once
 
 #include "atlas/gui/Animated.h"
+#include "atlas/gui/Control.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,7 +9,7 @@
 namespace atlas
 {
 /** A pill-shaped on/off switch with an optional icon; bound to a parameter or free. */
-class ToggleChip : public juce::Component
+class ToggleChip : public Control
 {
 public:
     /** With a parameter the chip follows it; without one its owner sets the state with setOn. */
@@ -45,23 +46,17 @@ public:
     /** Shows the given hover and on amounts at once, without animating (pictures). */
     void setAnimationState (float hover, float onAmount);
 
-    /** Draws the focus ring even without keyboard focus (pictures). */
-    void setFocusRingForced (bool forced);
-
     void paint (juce::Graphics&) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void enablementChanged() override;
-    void focusGained (FocusChangeType) override { repaint(); }
-    void focusLost (FocusChangeType) override { repaint(); }
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     void paintPill (juce::Graphics&, juce::Colour onColour);
     void paintKey (juce::Graphics&, juce::Colour onColour);
-    bool focusShown() const { return focusRingForced || hasKeyboardFocus (false); }
 
     juce::String label;
     std::unique_ptr<juce::ParameterAttachment> attachment;
@@ -69,7 +64,6 @@ private:
     AnimatedValue hoverAnim { 0.0f, 0.0f, 80.0f };
     AnimatedValue onAnim { 0.0f, 0.0f, 70.0f };
     double lastFrameTime = 0.0;
-    bool focusRingForced = false;
     juce::VBlankAttachment vblank;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToggleChip)

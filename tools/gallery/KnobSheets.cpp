@@ -52,7 +52,7 @@ juce::Image knobSheet (atlas::Skin skin, float scale)
             knob->setVisualState (s.hover, s.drag, s.focused);
             knob->setEnabled (s.enabled);
             const auto height = knob->bare ? 22 : (skin == atlas::Skin::onyx ? 86 : cellHeight - 8);
-            knob->setBounds (8 + (int) column * cellWidth + (cellWidth - (cellWidth - 12)) / 2, top + row * cellHeight,
+            knob->setBounds (14 + (int) column * cellWidth, top + row * cellHeight,
                              cellWidth - 12, height);
             board.addAndMakeVisible (*knob);
             knobs.push_back (std::move (knob));

@@ -61,7 +61,6 @@ void drawEngravedLabel (juce::Graphics& g, const juce::String& text, float centr
     }
 
     const auto left = (float) juce::roundToInt (centreX - width * 0.5f);
-    g.setFont (font);
     g.setColour (juce::Colours::black.withAlpha (0.35f * alpha));
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText (font, caps, left, baselineY + 0.8f);

@@ -36,18 +36,7 @@ std::pair<juce::String, juce::String> splitNumberAndUnit (const juce::String& te
 }
 } // namespace
 
-GlassDropdown::GlassDropdown()
-{
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
-}
-
-void GlassDropdown::setFocusRingForced (bool forced)
-{
-    focusRingForced = forced;
-    repaint();
-}
+GlassDropdown::GlassDropdown() = default;
 
 void GlassDropdown::showMenu()
 {
@@ -143,11 +132,8 @@ void GlassDropdown::paint (juce::Graphics& g)
 
     drawValueAndUnit (g, textArea, mainText, 14.0f, unit, alpha, true, valueColour);
 
-    if (focusRingForced || hasKeyboardFocus (false))
-    {
-        g.setColour (valueColour);
-        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 3.5f, 1.5f);
-    }
+    if (focusShown())
+        drawOnyxFocusRing (g, getLocalBounds(), 3.5f);
 }
 
 ChoiceAttachment::ChoiceAttachment (GlassDropdown& d, juce::AudioParameterChoice& p, juce::UndoManager* undoManager,

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "atlas/gui/Control.h"
 
 namespace atlas::onyx
 {
 /** A value field in a glass box that opens a pop-up list. It keeps no value of its own:
     everything is asked of its functions when it paints or handles a key. */
-class GlassDropdown : public juce::Component
+class GlassDropdown : public Control
 {
 public:
     GlassDropdown();
@@ -26,25 +26,16 @@ public:
     /** Opens the menu that buildMenu fills (enabled only; nothing without buildMenu). */
     void showMenu();
 
-    /** Draws the focus ring even without keyboard focus (pictures). */
-    void setFocusRingForced (bool forced);
-
     void paint (juce::Graphics&) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void enablementChanged() override { repaint(); }
-    void focusGained (FocusChangeType) override { repaint(); }
-    void focusLost (FocusChangeType) override { repaint(); }
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 protected:
     /** Shows the filled menu below the dropdown, at least as wide as it (a subclass may present it elsewhere). */
     virtual void presentMenu (juce::PopupMenu& menu);
-
-private:
-    bool focusRingForced = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlassDropdown)
 };

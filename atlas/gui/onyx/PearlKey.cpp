@@ -9,15 +9,6 @@ namespace atlas::onyx
 PearlKey::PearlKey (juce::Path iconPath, const juce::String& title) : icon (std::move (iconPath))
 {
     setTitle (title);
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
-}
-
-void PearlKey::setFocusRingForced (bool forced)
-{
-    focusRingForced = forced;
-    repaint();
 }
 
 void PearlKey::press()
@@ -96,11 +87,8 @@ void PearlKey::paint (juce::Graphics& g)
 
     drawIcon (g, icon, cap.reduced (0.2f * cap.getHeight()), juce::Colour (0xff141416), 2.0f);
 
-    if (focusRingForced || hasKeyboardFocus (false))
-    {
-        g.setColour (juce::Colour (0xfff4f4f7));
-        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (0.5f), 2.0f, 1.5f);
-    }
+    if (focusShown())
+        drawOnyxFocusRing (g, getLocalBounds(), 2.0f);
 
     if (dimmed)
         g.endTransparencyLayer();

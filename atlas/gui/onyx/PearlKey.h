@@ -1,11 +1,11 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "atlas/gui/Control.h"
 
 namespace atlas::onyx
 {
 /** A small keycap that acts on press (not on release) and can show a lit, pressed-in state. */
-class PearlKey : public juce::Component
+class PearlKey : public Control
 {
 public:
     PearlKey (juce::Path icon, const juce::String& title);
@@ -16,24 +16,16 @@ public:
     juce::Path icon;
     bool hovered = false;
 
-    /** Draws the focus ring even without keyboard focus (pictures). */
-    void setFocusRingForced (bool forced);
-
     void paint (juce::Graphics&) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void enablementChanged() override { repaint(); }
-    void focusGained (FocusChangeType) override { repaint(); }
-    void focusLost (FocusChangeType) override { repaint(); }
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     void press();
     bool lit() const { return isLit && isLit(); }
-
-    bool focusRingForced = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PearlKey)
 };
