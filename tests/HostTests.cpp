@@ -142,6 +142,64 @@ TEST_F (Host, DryAtMixZeroAndAFiniteTailOtherwise)
     p.releaseResources();
 }
 
+/** The hosted parameter with that name, or null. */
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& p, const juce::String& name)
+{
+    for (auto* parameter : p.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}
+
+// Hosts pick their block size freely and change it between sessions: a static setting must
+// sound the same, sample for sample, whatever the blocks are.
+TEST_F (Host, OutputDoesNotDependOnTheHostsBlockSize)
+{
+    struct Setting
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> normalised;
+    };
+    const Setting settings[] {
+        { "defaults", {} },
+        { "plate at full mix", { { "Style", 0.5f }, { "Mix", 1.0f } } },
+        { "ambient, long and moving", { { "Style", 1.0f }, { "Decay", 0.8f }, { "Modulation", 1.0f }, { "Width", 0.3f } } },
+        { "room with ducking and cuts", { { "Style", 0.0f }, { "Ducking", 0.5f }, { "Low Cut", 0.6f }, { "High Cut", 0.3f } } },
+    };
+
+    juce::AudioBuffer<float> impulse (2, (int) (0.6 * rate));
+    impulse.clear();
+    impulse.setSample (0, 0, 1.0f);
+    impulse.setSample (1, 0, 0.5f);
+
+    for (const auto& setting : settings)
+    {
+        juce::AudioBuffer<float> reference;
+        for (const auto hostBlock : { 256, 64, 17, 1000, 1 })
+        {
+            auto loaded = load();
+            ASSERT_TRUE (loaded);
+            auto& p = *loaded.instance;
+            for (const auto& [name, value] : setting.normalised)
+            {
+                auto* parameter = findParameter (p, name);
+                ASSERT_NE (parameter, nullptr) << name;
+                parameter->setValueNotifyingHost (value);
+            }
+            const auto out = tundra::hosting::render (p, impulse, rate, hostBlock);
+            if (reference.getNumSamples() == 0)
+            {
+                reference = out;
+                continue;
+            }
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                    ASSERT_EQ (out.getSample (c, i), reference.getSample (c, i))
+                        << setting.name << ", blocks of " << hostBlock << ", channel " << c << ", sample " << i;
+        }
+    }
+}
+
 /** The plug-in's own saved state inside a VST3 host's state, and back. */
 struct ComponentState
 {

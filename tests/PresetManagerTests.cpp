@@ -1,6 +1,8 @@
 #include "atlas/presets/PresetManager.h"
 #include "ember/dsp/EmberProcessor.h"
 #include "ember/dsp/FactoryPresets.h"
+#include "support/ParameterAccess.h"
+#include "support/SafeToPlay.h"
 
 #include <gtest/gtest.h>
 
@@ -183,10 +185,61 @@ TEST_F (Manager, AStoredDefaultIsAppliedAtStartUpAndCannotBeUndone)
     set ("decay", 7.0f);
     ASSERT_TRUE (manager->saveCurrentAsDefault());
     set ("decay", 1.0f);
+    processor.getValueTreeState().copyState(); // the tree's periodic update
     processor.getUndoManager().clearUndoHistory();
     makeManager();
+    processor.getValueTreeState().copyState();
     EXPECT_NEAR (plain ("decay"), 7.0f, 1.0e-4f);
-    EXPECT_FALSE (processor.getUndoManager().canUndo());
+    EXPECT_FALSE (processor.getUndoManager().canUndo()) << "the values reached the tree before the history was cleared";
     EXPECT_EQ (manager->getCurrentPresetName(), "Default");
+}
+
+// The kept "mix" goes back inside the load's own step: the next gesture's step holds only what
+// that gesture changed, even when the tree's periodic update falls inside it.
+TEST_F (Manager, KeptParametersAreWrittenInsideTheLoadsStep)
+{
+    set ("mix", 70.0f);
+    processor.getValueTreeState().copyState();
+    processor.getUndoManager().clearUndoHistory();
+    manager->loadPreset (indexOf ("Cathedral", true));
+    const auto cathedralDecay = plain ("decay");
+
+    auto& decay = param ("decay");
+    decay.beginChangeGesture();
+    decay.setValueNotifyingHost (decay.convertTo0to1 (1.0f));
+    processor.getValueTreeState().copyState();
+    decay.endChangeGesture();
+
+    auto& undo = processor.getUndoManager();
+    undo.undo();
+    EXPECT_NEAR (plain ("decay"), cathedralDecay, 1.0e-4f);
+    EXPECT_NEAR (plain ("mix"), 70.0f, 1.0e-3f);
+    EXPECT_EQ (undo.getUndoDescription(), "Load preset");
+    undo.undo();
+    EXPECT_NEAR (plain ("decay"), 2.2f, 1.0e-4f);
+    EXPECT_NEAR (plain ("mix"), 70.0f, 1.0e-3f);
+}
+
+// Through a whole processor, as a user's Default file is met when a host creates the plug-in.
+TEST (ManagerStartUp, NumbersInTheDefaultThatAreNotFiniteLoadAsDefaults)
+{
+    juce::MessageManager::getInstance();
+    const auto file = atlas::PresetLocations ("Ember").defaultPreset;
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<SNAPSHOT plugin="Ember" formatVersion="1" savedBy="1.0.12">
+  <PARAM id="decay" value="nan"/><PARAM id="size" value="inf"/><PARAM id="mix" value="1e300"/>
+  <PARAM id="style" value="-inf"/><PARAM id="width" value="150"/><PARAM id="width" value="nan"/>
+</SNAPSHOT>)"));
+
+    ember::EmberProcessor p;
+    auto& s = p.getValueTreeState();
+    EXPECT_NEAR (tundra::test::plainValue (s, "decay"), 2.2f, 1.0e-4f);
+    EXPECT_NEAR (tundra::test::plainValue (s, "size"), 50.0f, 1.0e-3f);
+    EXPECT_NEAR (tundra::test::plainValue (s, "mix"), 100.0f, 1.0e-3f);
+    EXPECT_EQ (tundra::test::plainValue (s, "style"), 1.0f);
+    EXPECT_NEAR (tundra::test::plainValue (s, "width"), 150.0f, 1.0e-3f);
+    EXPECT_TRUE (tundra::test::safeToPlay (p));
+    file.deleteFile();
 }
 } // namespace

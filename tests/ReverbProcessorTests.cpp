@@ -223,6 +223,55 @@ TEST (ReverbBehaviour, PresetChangeFlushesASoundingTailOnly)
         ASSERT_EQ (v, 0.0f);
 }
 
+// A property set to the value it already has tells no listener, yet reloading the preset the
+// user has since edited is a load like any other.
+TEST (ReverbBehaviour, ReloadingTheCurrentPresetAfterAnEditFlushesToo)
+{
+    const auto run = [] (bool reload) {
+        ReverbHarness h (rate, 240);
+        h.set ("mix", 100.0f);
+        auto& presets = h.processor.getPresetManager();
+        presets.loadPreset (0);
+        const auto presetDecay = tundra::test::plainValue (h.processor.getValueTreeState(), "decay");
+        h.set ("decay", presetDecay + 3.0f); // edited
+        h.prepare();
+        std::vector<float> right;
+        h.process (noise (24000, 7), std::vector<float> (24000), right);
+        h.process (std::vector<float> (9600), std::vector<float> (9600), right); // well past the change window
+        if (reload)
+            presets.loadPreset (0);
+        else
+            h.set ("decay", presetDecay); // the same values without a load
+        return h.process (std::vector<float> (4800), std::vector<float> (4800), right);
+    };
+    double kept = 0, flushed = 0;
+    const auto reloaded = run (true), edited = run (false);
+    for (auto i = (size_t) std::lround (0.04 * rate); i < reloaded.size(); ++i)
+    {
+        flushed += (double) reloaded[i] * reloaded[i];
+        kept += (double) edited[i] * edited[i];
+    }
+    EXPECT_GT (kept, 0.0);
+    EXPECT_LT (flushed, 1.0e-6 * kept);
+}
+
+// An export may stall between two blocks on a busy machine; the music has not stopped.
+TEST (ReverbBehaviour, AnOfflineRenderKeepsItsTailThroughALongPause)
+{
+    const auto run = [] (bool offline, juce::uint32 pauseMs) {
+        ReverbHarness h (rate, 480);
+        h.set ("mix", 100.0f);
+        h.processor.setNonRealtime (offline);
+        h.prepare();
+        std::vector<float> right;
+        h.process (noise (9600, 3), std::vector<float> (9600), right);
+        tundra::test::ManualClock::nowMs += pauseMs;
+        return h.process (std::vector<float> (9600), std::vector<float> (9600), right);
+    };
+    EXPECT_EQ (run (true, 300), run (true, 0));
+    EXPECT_NE (run (false, 300), run (false, 0)) << "in real time a long pause still resets";
+}
+
 TEST (ReverbBehaviour, FreezeHoldsTheCoreSizeWhileSizeMoves)
 {
     ReverbHarness h (rate);

@@ -1,24 +1,40 @@
 #include "atlas/presets/SettingsStore.h"
+#include "atlas/presets/UserFolders.h"
+#include "ember/dsp/EmberProcessor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// The test programs run with a home of their own, so these files are not the user's.
+// Every test program redirects the user folders to a scratch folder of its own, on every
+// platform, so nothing a test writes or deletes is the user's.
+TEST (UserFolders, TestsUseAScratchFolderForPresetsSettingsAndTheRecycleBin)
+{
+    const auto folders = atlas::userFolders();
+    ASSERT_TRUE (folders.redirected);
+    const juce::File root (juce::SystemStats::getEnvironmentVariable (atlas::UserFolders::redirectVariable, {}));
+    EXPECT_TRUE (root.isDirectory());
+
+    ember::EmberProcessor processor;
+    EXPECT_TRUE (processor.getPresetManager().getBaseFolder().isAChildOf (root));
+    EXPECT_TRUE (atlas::settingsStoreFile().isAChildOf (root));
+    EXPECT_TRUE (folders.recycleBin.isAChildOf (root));
+}
+
 TEST (SettingsStore, SkinDefaultsToInstrumentAndADarkChoiceReachesTheNextInstance)
 {
-    const auto file = atlas::settingsStoreOptions().getDefaultFile();
+    const auto file = atlas::settingsStoreFile();
     EXPECT_EQ (file.getFileName(), "settings.xml");
     EXPECT_EQ (file.getParentDirectory().getFileName(), "Corvane");
     file.deleteFile();
 
     {
-        juce::PropertiesFile fresh (atlas::settingsStoreOptions());
+        juce::PropertiesFile fresh (file, atlas::settingsStoreOptions());
         EXPECT_EQ (atlas::readStoredSkin (fresh), atlas::Skin::instrument);
         atlas::storeSkin (atlas::Skin::dark, fresh);
         EXPECT_TRUE (file.existsAsFile()) << "saved at once";
     }
-    juce::PropertiesFile later (atlas::settingsStoreOptions());
+    juce::PropertiesFile later (file, atlas::settingsStoreOptions());
     EXPECT_EQ (atlas::readStoredSkin (later), atlas::Skin::dark);
 
     for (const auto* text : { "", "Dark", "onyx", "instrument" })

@@ -14,9 +14,9 @@ constexpr float notchDelta = 0.234375f; // one wheel notch as JUCE reports it
 constexpr int maxMappingCallsPerEvent = 64;
 } // namespace
 
-Knob::Knob (juce::RangedAudioParameter& p, juce::UndoManager* undoManager, const juce::String& labelText, Style s)
+Knob::Knob (juce::RangedAudioParameter& p, juce::UndoManager*, const juce::String& labelText, Style s)
     : parameter (&p),
-      attachment (p, [this] (float plain) { parameterChanged (plain); }, undoManager),
+      attachment (p, [this] (float plain) { parameterChanged (plain); }),
       label (labelText),
       style (s),
       vblank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })

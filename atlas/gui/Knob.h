@@ -2,6 +2,7 @@
 
 #include "atlas/gui/Animated.h"
 #include "atlas/gui/Control.h"
+#include "atlas/gui/ParameterAttachment.h"
 #include "atlas/gui/Palette.h"
 #include "atlas/gui/Wheel.h"
 #include "atlas/gui/onyx/Finish.h"
@@ -113,7 +114,7 @@ public:
     std::function<juce::String()> displayText;
 
     juce::RangedAudioParameter* parameter;
-    juce::ParameterAttachment attachment;
+    ParameterAttachment attachment;
     juce::String label;
     Style style;
     Accent accentOverride;

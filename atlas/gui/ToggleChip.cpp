@@ -10,7 +10,7 @@
 namespace atlas
 {
 ToggleChip::ToggleChip (const juce::String& labelText, juce::RangedAudioParameter* parameter,
-                        juce::UndoManager* undoManager)
+                        juce::UndoManager*)
     : label (labelText),
       vblank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
 {
@@ -18,15 +18,14 @@ ToggleChip::ToggleChip (const juce::String& labelText, juce::RangedAudioParamete
 
     if (parameter != nullptr)
     {
-        attachment = std::make_unique<juce::ParameterAttachment> (
+        attachment = std::make_unique<ParameterAttachment> (
             *parameter,
             [this] (float value)
             {
                 on = value >= 0.5f;
                 onAnim.target = on ? 1.0f : 0.0f;
                 repaint();
-            },
-            undoManager);
+            });
         attachment->sendInitialUpdate();
         onAnim.jumpTo (on ? 1.0f : 0.0f);
     }

@@ -2,6 +2,7 @@
 
 #include "atlas/gui/Animated.h"
 #include "atlas/gui/Control.h"
+#include "atlas/gui/ParameterAttachment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -59,7 +60,7 @@ private:
     void paintKey (juce::Graphics&, juce::Colour onColour);
 
     juce::String label;
-    std::unique_ptr<juce::ParameterAttachment> attachment;
+    std::unique_ptr<ParameterAttachment> attachment;
     bool on = false;
     AnimatedValue hoverAnim { 0.0f, 0.0f, 80.0f };
     AnimatedValue onAnim { 0.0f, 0.0f, 70.0f };

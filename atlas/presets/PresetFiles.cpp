@@ -50,6 +50,13 @@ std::optional<juce::ValueTree> readPresetFile (const juce::File& file)
 
 bool moveToRecycleBin (const juce::File& file)
 {
+    if (const auto folders = userFolders(); folders.redirected)
+    {
+        const auto& bin = folders.recycleBin;
+        return file.exists() && bin.createDirectory()
+               && file.moveFileTo (bin.getNonexistentChildFile (file.getFileNameWithoutExtension(), file.getFileExtension(), false));
+    }
+
    #if JUCE_LINUX
     if (! juce::File ("~/.Trash").isDirectory())
         juce::File ("~/.local/share/Trash/files").createDirectory();

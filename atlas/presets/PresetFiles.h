@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "UserFolders.h"
+
 #include <optional>
 
 namespace atlas
@@ -13,8 +15,7 @@ struct PresetLocations
     static inline const juce::String extension { ".atlaspreset" };
 
     /** The base folder "Corvane/<productCode>" inside documentsFolder (the user's by default). */
-    explicit PresetLocations (const juce::String& productCode,
-                              const juce::File& documentsFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    explicit PresetLocations (const juce::String& productCode, const juce::File& documentsFolder = userFolders().documents);
 
     juce::File base, presets, defaultPreset, favourites;
 
@@ -30,8 +31,8 @@ bool writePresetFile (juce::AudioProcessorValueTreeState& state, const juce::Fil
 /** The snapshot a preset file holds, or nothing when it cannot be read or parsed. */
 std::optional<juce::ValueTree> readPresetFile (const juce::File& file);
 
-/** Moves a file to the user's recycle bin. On Linux JUCE only uses a trash folder that
-    exists, so the desktop-standard one is made first when there is none. */
+/** Moves a file to the user's recycle bin (or to the redirected one, see UserFolders). On Linux
+    JUCE only uses a trash folder that exists, so the desktop-standard one is made first. */
 bool moveToRecycleBin (const juce::File& file);
 
 /** Favourite keys ("F:name", "U:name"), one per line; lines without a printing character

@@ -11,20 +11,26 @@ namespace
     constexpr float sameValue = 1.0e-7f;
     const juce::String initName { "Init" }, defaultName { "Default" };
 
-    void restoreKept (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& kept)
+    void restoreKept (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& kept, UndoGrouping& undo)
     {
         for (const auto& [parameter, value] : kept)
             if (parameter->getValue() != value)
+            {
                 parameter->setValueNotifyingHost (value);
+                undo.recordNow (*parameter);
+            }
     }
 
     /** A release left above its minimum while automatic release is on is brought down. */
-    void applyAutoRelease (juce::AudioProcessorValueTreeState& state)
+    void applyAutoRelease (juce::AudioProcessorValueTreeState& state, UndoGrouping& undo)
     {
         auto* autoRelease = state.getParameter ("autoRelease");
         auto* release = state.getParameter ("release");
         if (autoRelease != nullptr && release != nullptr && autoRelease->getValue() >= 0.5f && release->getValue() > 0.0001f)
+        {
             release->setValueNotifyingHost (0.0f);
+            undo.recordNow (*release);
+        }
     }
 } // namespace
 
@@ -51,8 +57,11 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& s, UndoGroupin
     if (locations.defaultPreset.existsAsFile())
     {
         applyDefaultFile();
+        // The values reach the tree now rather than at its next periodic update, so clearing the
+        // history makes the start-up load impossible to undo.
+        state.copyState();
         if (state.undoManager != nullptr)
-            state.undoManager->clearUndoHistory(); // the start-up load cannot be undone
+            state.undoManager->clearUndoHistory();
     }
 }
 
@@ -64,6 +73,16 @@ juce::String PresetManager::getCurrentPresetName() const
 void PresetManager::setPresetName (const juce::String& name)
 {
     state.state.setProperty (presetNameProperty, name, nullptr); // outside undo
+}
+
+void PresetManager::announceLoad (const juce::String& name)
+{
+    // A property set to the value it has sends nothing, yet a reload is a load all the same:
+    // listeners (the reverb flushes its tail) hear of every one.
+    if (getCurrentPresetName() == name && state.state.hasProperty (presetNameProperty))
+        state.state.sendPropertyChangeMessage (presetNameProperty);
+    else
+        setPresetName (name);
 }
 
 void PresetManager::rescan()
@@ -130,10 +149,10 @@ void PresetManager::loadPreset (int index)
         resetToDefaults (state);
         applySnapshot (state, *tree);
     }
-    applyAutoRelease (state);
-    restoreKept (kept);
+    applyAutoRelease (state, undo);
+    restoreKept (kept, undo);
     currentIndex = index;
-    setPresetName (entry.name);
+    announceLoad (entry.name);
     sendChangeMessage();
 }
 
@@ -143,10 +162,10 @@ void PresetManager::loadDefault()
         const auto named = undo.beginNamedChange ("Load default");
         const auto kept = captureKeptParameters (state, productCode, false);
         applyDefaultFile();
-        restoreKept (kept);
+        restoreKept (kept, undo);
     }
     currentIndex = -1;
-    setPresetName (defaultName);
+    announceLoad (defaultName);
     sendChangeMessage();
 }
 
@@ -156,10 +175,10 @@ void PresetManager::loadInit()
         const auto named = undo.beginNamedChange ("Load init");
         const auto kept = captureKeptParameters (state, productCode, false);
         resetToDefaults (state);
-        restoreKept (kept);
+        restoreKept (kept, undo);
     }
     currentIndex = -1;
-    setPresetName (initName);
+    announceLoad (initName);
     sendChangeMessage();
 }
 
@@ -341,9 +360,12 @@ void PresetManager::loadReference (const juce::String& name)
     referenceName = name;
     referenceValues.clear();
     referenceLoaded = false;
+    // Read as a load applies the file: the first usable value for each parameter counts.
     const auto fill = [this] (const juce::ValueTree& tree) {
         for (const auto& child : tree)
-            referenceValues[child["id"].toString()] = (float) (double) child["value"];
+            if (auto* parameter = state.getParameter (child["id"].toString()))
+                if (const auto plain = storedPlainValue (child.getProperty ("value", 0.0), *parameter))
+                    referenceValues.emplace (parameter->getParameterID(), *plain);
     };
 
     if (name == initName)

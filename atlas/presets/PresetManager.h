@@ -38,7 +38,7 @@ public:
         documentsFolder stands in for the user's documents folder (tests). */
     PresetManager (juce::AudioProcessorValueTreeState& state, UndoGrouping& undo, const juce::String& productCode,
                    std::vector<FactoryPreset> factoryPresets,
-                   const juce::File& documentsFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+                   const juce::File& documentsFolder = userFolders().documents);
 
     const std::vector<Entry>& getEntries() const noexcept { return entries; }
     int getCurrentIndex() const noexcept { return currentIndex; }
@@ -74,6 +74,7 @@ private:
     bool isValidIndex (int index) const noexcept { return index >= 0 && index < (int) entries.size(); }
     void applyDefaultFile();
     void setPresetName (const juce::String& name);
+    void announceLoad (const juce::String& name);
     void loadReference (const juce::String& name);
     void writeFavourites();
 

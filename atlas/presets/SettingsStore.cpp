@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "UserFolders.h"
+
 namespace atlas
 {
 juce::PropertiesFile::Options settingsStoreOptions()
@@ -13,9 +15,18 @@ juce::PropertiesFile::Options settingsStoreOptions()
     return options;
 }
 
+juce::File settingsStoreFile()
+{
+    const auto options = settingsStoreOptions();
+    const auto folders = userFolders();
+    if (! folders.redirected)
+        return options.getDefaultFile();
+    return folders.applicationData.getChildFile (options.folderName).getChildFile (options.applicationName + options.filenameSuffix);
+}
+
 juce::PropertiesFile& settingsStore()
 {
-    static juce::PropertiesFile store (settingsStoreOptions());
+    static juce::PropertiesFile store (settingsStoreFile(), settingsStoreOptions());
     return store;
 }
 

@@ -13,6 +13,9 @@ juce::PropertiesFile& settingsStore();
 /** The options that name and place the settings file. */
 juce::PropertiesFile::Options settingsStoreOptions();
 
+/** Where the settings file lies: as the options place it, or in the redirected user folders. */
+juce::File settingsStoreFile();
+
 /** The stored skin: dark only when the text is exactly "dark". */
 Skin readStoredSkin (juce::PropertiesFile& store = settingsStore());
 

@@ -1,5 +1,8 @@
 #include "Snapshot.h"
 
+#include <cmath>
+#include <set>
+
 namespace atlas
 {
 namespace
@@ -26,6 +29,24 @@ namespace
     }
 } // namespace
 
+std::optional<double> storedValue (const juce::var& value)
+{
+    const auto number = (double) value;
+    if (! std::isfinite (number))
+        return std::nullopt;
+    return number;
+}
+
+std::optional<float> storedPlainValue (const juce::var& value, const juce::RangedAudioParameter& parameter)
+{
+    const auto number = storedValue (value);
+    if (! number.has_value())
+        return std::nullopt;
+    // Limited before it narrows to float, so a huge number cannot become infinite on the way.
+    const auto& range = parameter.getNormalisableRange();
+    return (float) juce::jlimit ((double) range.start, (double) range.end, *number);
+}
+
 juce::ValueTree captureSnapshot (juce::AudioProcessorValueTreeState& state)
 {
     juce::ValueTree tree (snapshot::type);
@@ -46,12 +67,17 @@ juce::ValueTree captureSnapshot (juce::AudioProcessorValueTreeState& state)
 
 void applySnapshot (juce::AudioProcessorValueTreeState& state, const juce::ValueTree& tree)
 {
+    std::set<juce::RangedAudioParameter*> applied;
     for (const auto& child : tree)
     {
         auto* p = state.getParameter (child[snapshot::id].toString());
-        if (p == nullptr || isBypass (*p))
+        if (p == nullptr || isBypass (*p) || applied.count (p) > 0)
             continue;
-        setWithGesture (*p, p->convertTo0to1 ((float) (double) child.getProperty (snapshot::value, 0.0)));
+        if (const auto plain = storedPlainValue (child.getProperty (snapshot::value, 0.0), *p))
+        {
+            applied.insert (p);
+            setWithGesture (*p, p->convertTo0to1 (*plain));
+        }
     }
 
     auto* autoRelease = state.getParameter ("autoRelease");

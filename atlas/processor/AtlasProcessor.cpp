@@ -150,7 +150,26 @@ juce::int64 AtlasProcessor::readHostPosition()
     return -1;
 }
 
-void AtlasProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void AtlasProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // A host block beyond the prepared size goes through in slices of that size, so the audio
+    // thread never has to grow a buffer.
+    const auto capacity = dryBuffer.getNumSamples();
+    if (capacity > 0 && buffer.getNumSamples() > capacity)
+    {
+        for (int start = 0; start < buffer.getNumSamples(); start += capacity)
+        {
+            juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                            juce::jmin (capacity, buffer.getNumSamples() - start));
+            processSlice (slice);
+        }
+        return;
+    }
+    processSlice (buffer);
+    juce::ignoreUnused (midi);
+}
+
+void AtlasProcessor::processSlice (juce::AudioBuffer<float>& buffer)
 {
     juce::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();
@@ -165,7 +184,8 @@ void AtlasProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     const auto hostPosition = readHostPosition();
 
-    if (lastBlockTime != 0)
+    // An offline render may take its time between blocks without the music having stopped.
+    if (lastBlockTime != 0 && ! isNonRealtime())
     {
         const auto elapsedMs = now() - lastBlockTime;
         if (elapsedMs > longPauseMs)
@@ -193,13 +213,6 @@ void AtlasProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     auto* sidechain = findSidechain (buffer, sidechainView, upmix, numSamples);
     if (upmix && numSamples > 0 && ! main.hasBeenCleared())
         main.copyFrom (1, 0, main, 0, 0, numSamples);
-
-    if (numSamples > dryBuffer.getNumSamples())
-    {
-        // Only when a host exceeds the block size it prepared us for.
-        dryBuffer.setSize (dryBuffer.getNumChannels(), numSamples, true, false, true);
-        dryReferenceBuffer.setSize (dryBuffer.getNumChannels(), numSamples, true, false, true);
-    }
 
     cleanBuffer (main, numSamples);
     if (sidechain != nullptr)

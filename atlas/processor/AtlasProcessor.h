@@ -111,6 +111,7 @@ private:
     static BusesProperties makeBuses (Options options);
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (ParameterList parameters);
 
+    void processSlice (juce::AudioBuffer<float>& buffer);
     bool isBypassOn() const noexcept { return bypassParameter->get(); }
     juce::AudioBuffer<float>* findSidechain (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& view,
                                              bool willUpmix, int numSamples);

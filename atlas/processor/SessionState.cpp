@@ -2,6 +2,9 @@
 // name, the editor's scale and finish, the hidden A/B slot, the state version and the writer.
 #include "AtlasProcessor.h"
 #include "Version.h"
+#include "atlas/presets/Snapshot.h"
+
+#include <set>
 
 namespace atlas
 {
@@ -28,8 +31,37 @@ namespace
         auto releaseChild = tree.getChildWithProperty (idProperty, "release");
         if (release == nullptr || ! autoRelease.isValid() || ! releaseChild.isValid())
             return;
-        if ((double) autoRelease[valueProperty] >= 0.5 && release->convertTo0to1 ((float) (double) releaseChild[valueProperty]) > 0.0001f)
+        const auto releaseValue = storedPlainValue (releaseChild[valueProperty], *release);
+        if ((double) autoRelease[valueProperty] >= 0.5 && releaseValue.has_value() && release->convertTo0to1 (*releaseValue) > 0.0001f)
             releaseChild.setProperty (valueProperty, release->convertFrom0to1 (0.0f), nullptr);
+    }
+
+    /** A value that is not finite counts as missing, so the parameter loads at its default; of
+        several children for one parameter only the first is kept, so what the user sees and
+        edits is what the next save writes. */
+    void dropUnusableParams (juce::AudioProcessorValueTreeState& state, juce::ValueTree& tree)
+    {
+        std::set<juce::RangedAudioParameter*> seen;
+        for (int i = 0; i < tree.getNumChildren();)
+        {
+            const auto child = tree.getChild (i);
+            auto* parameter = child.hasType ("PARAM") ? state.getParameter (child[idProperty].toString()) : nullptr;
+            if (parameter == nullptr)
+            {
+                ++i;
+                continue;
+            }
+            const auto plain = storedPlainValue (child.getProperty (valueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue())), *parameter);
+            if (! plain.has_value() || seen.count (parameter) > 0)
+            {
+                tree.removeChild (i, nullptr);
+                continue;
+            }
+            seen.insert (parameter);
+            if (! child.hasProperty (valueProperty) || (double) child[valueProperty] != (double) *plain)
+                tree.getChild (i).setProperty (valueProperty, (double) *plain, nullptr); // in range before it narrows to float
+            ++i;
+        }
     }
 } // namespace
 
@@ -51,8 +83,11 @@ void AtlasProcessor::setStateInformation (const void* data, int sizeInBytes)
         return; // not ours, or damaged: keep the current state
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    for (auto version = (int) tree.getProperty (stateVersionProperty, 0); version <= 0; ++version)
+    // No version below 0 was ever written: a damaged one starts the upgrades at the oldest.
+    for (auto version = juce::jmax (0, (int) tree.getProperty (stateVersionProperty, 0)); version <= 0; ++version)
         upgradeState (tree, version);
+
+    dropUnusableParams (*valueTreeState, tree);
 
     // A parameter the state predates loads at its default, not at what this instance had.
     for (auto* p : getParameters())

@@ -27,14 +27,16 @@ void UndoGrouping::parameterChanged (int parameterIndex, float normalisedValue)
 {
     if (gestureParameters.count (parameterIndex) == 0)
         return;
-    const auto& parameters = state.processor.getParameters();
-    auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[parameterIndex]);
-    if (parameter == nullptr)
-        return;
     // Recorded now, inside the gesture's transaction, not at the tree's next periodic update.
-    auto child = state.state.getChildWithProperty ("id", parameter->getParameterID());
+    if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (state.processor.getParameters()[parameterIndex]))
+        recordNow (*parameter, normalisedValue);
+}
+
+void UndoGrouping::recordNow (juce::RangedAudioParameter& parameter, float normalisedValue)
+{
+    auto child = state.state.getChildWithProperty ("id", parameter.getParameterID());
     if (child.isValid())
-        child.setProperty ("value", parameter->convertFrom0to1 (normalisedValue), state.undoManager);
+        child.setProperty ("value", parameter.convertFrom0to1 (normalisedValue), state.undoManager);
 }
 
 void UndoGrouping::gestureEnded (int parameterIndex)

@@ -35,6 +35,12 @@ public:
         UndoGrouping* owner;
     };
 
+    /** Writes a parameter's value into the tree now, through the undo manager, so a change made
+        without a gesture (a kept or released parameter of a load) joins the open transaction
+        instead of whichever one is open when the tree is next updated. */
+    void recordNow (juce::RangedAudioParameter& parameter, float normalisedValue);
+    void recordNow (juce::RangedAudioParameter& parameter) { recordNow (parameter, parameter.getValue()); }
+
     /** Opens the named transaction ("A/B switch", "Load preset", ...). */
     [[nodiscard]] NamedChange beginNamedChange (const juce::String& name);
 

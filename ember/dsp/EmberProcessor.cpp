@@ -3,6 +3,7 @@
 #include "DecayCurves.h"
 #include "FactoryPresets.h"
 #include "Styles.h"
+#include "atlas/presets/Snapshot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,10 +71,14 @@ juce::MemoryBlock EmberProcessor::upgradeLevelMatch (const void* data, int sizeI
 {
     juce::MemoryBlock unchanged (data, (size_t) juce::jmax (0, sizeInBytes));
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (stateType.toString()) || xml->getChildByAttribute ("id", ids::levelMatch) != nullptr)
+    if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
         return unchanged;
+    for (const auto* child : xml->getChildIterator())
+        if (child->getStringAttribute ("id") == ids::levelMatch && atlas::storedValue (child->getStringAttribute ("value")).has_value())
+            return unchanged;
 
-    // Saved before the switch existed: keep the older wet/dry law the session was mixed with.
+    // Saved before the switch existed (or its value is unreadable, which counts as missing):
+    // keep the older wet/dry law the session was mixed with.
     auto* param = xml->createNewChildElement ("PARAM");
     param->setAttribute ("id", ids::levelMatch);
     param->setAttribute ("value", 0);

@@ -1,5 +1,7 @@
 #include "atlas/gui/Knob.h"
 #include "atlas/gui/LookAndFeel.h"
+#include "atlas/gui/ToggleChip.h"
+#include "atlas/gui/onyx/GlassDropdown.h"
 #include "atlas/processor/AtlasProcessor.h"
 #include "atlas/processor/ParameterMakers.h"
 #include "ember/dsp/EmberProcessor.h"
@@ -116,6 +118,43 @@ protected:
 };
 
 //==============================================================================
+// The user holds a knob while flipping a switch and picking a style: one undo step, because the
+// processor's grouping alone opens transactions, not each control's attachment.
+TEST_F (KnobTest, OverlappingGesturesOfKnobChipAndDropdownAreOneUndoStep)
+{
+    moveTo ("freeze", 0.0f);
+    moveTo ("style", 1.0f);
+    auto& k = knobFor ("mix", 25.0f);
+    atlas::ToggleChip chip ("Freeze", state().getParameter ("freeze"), &undo());
+    atlas::onyx::GlassDropdown dropdown;
+    atlas::onyx::ChoiceAttachment choice (dropdown, *dynamic_cast<juce::AudioParameterChoice*> (state().getParameter ("style")),
+                                          &undo(), {});
+
+    press ({ 40, 50 });
+    dragTo ({ 40, 40 });
+    dragTo ({ 40, 20 });
+    ASSERT_TRUE (k.dragging);
+    chip.toggle();
+    ASSERT_TRUE (dropdown.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    dragTo ({ 40, 10 });
+    release ({ 40, 10 });
+
+    EXPECT_GT (plainValue (state(), "mix"), 25.0f);
+    EXPECT_EQ (plainValue (state(), "freeze"), 1.0f);
+    EXPECT_EQ (plainValue (state(), "style"), 2.0f);
+    EXPECT_EQ (undoSteps(), 1);
+    undo().undo();
+    EXPECT_FLOAT_EQ (plainValue (state(), "mix"), 25.0f);
+    EXPECT_EQ (plainValue (state(), "freeze"), 0.0f);
+    EXPECT_EQ (plainValue (state(), "style"), 1.0f);
+    EXPECT_FALSE (undo().canUndo());
+
+    // Apart in time they are steps of their own.
+    chip.toggle();
+    ASSERT_TRUE (dropdown.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (undoSteps(), 2);
+}
+
 TEST_F (KnobTest, SmallWobbleDoesNothingAndTheThirdPixelStartsTheDragWithoutAJump)
 {
     auto& k = knobFor ("mix", 25.0f);

@@ -1,8 +1,10 @@
-// Linked into every test program: before anything runs, the user's home (and with it the
-// documents and settings folders JUCE derives from it) points at a fresh temporary folder, so
-// no test reads or writes the real user's presets or settings.
+// Linked into every test program: before anything runs, the framework's user folders (documents,
+// application data, recycle bin) are redirected into a fresh temporary folder, on every
+// platform and for a bundle loaded into the process too, so no test reads or writes the real
+// user's presets or settings. On Linux the home moves there as well, for what JUCE derives from it.
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace
@@ -11,11 +13,22 @@ struct IsolatedHome
 {
     IsolatedHome()
     {
-#ifndef _WIN32
-        auto pattern = (std::filesystem::temp_directory_path() / "tundra-test-home-XXXXXX").string();
-        if (mkdtemp (pattern.data()) == nullptr)
-            return;
-        home = pattern;
+        std::random_device seed;
+        const auto temp = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && home.empty(); ++attempt)
+        {
+            auto candidate = temp / ("tundra-test-home-" + std::to_string (seed()));
+            std::error_code error;
+            if (std::filesystem::create_directory (candidate, error))
+                home = candidate.string();
+        }
+        if (home.empty())
+            std::abort(); // never fall back to the real user's folders
+
+#ifdef _WIN32
+        _putenv_s ("ATLAS_USER_FOLDERS", home.c_str());
+#else
+        setenv ("ATLAS_USER_FOLDERS", home.c_str(), 1);
         setenv ("HOME", home.c_str(), 1);
         for (const auto* variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR" })
             unsetenv (variable);
@@ -25,8 +38,7 @@ struct IsolatedHome
     ~IsolatedHome()
     {
         std::error_code ignored;
-        if (! home.empty())
-            std::filesystem::remove_all (home, ignored);
+        std::filesystem::remove_all (home, ignored);
     }
 
     std::string home;

@@ -73,22 +73,7 @@ int main (int argc, char** argv)
     auto& plugin = *loaded.instance;
     plugin.enableAllBuses();
     plugin.disableNonMainBuses();
-    plugin.prepareToPlay (sampleRate, blockSize);
-    auto audio = makeTestSignal (3.0);
-    juce::AudioBuffer<float> block (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
-    {
-        const auto n = juce::jmin (blockSize, audio.getNumSamples() - start);
-        block.clear();
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, audio, c, start, n);
-        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), block.getNumChannels(), n);
-        plugin.processBlock (view, midi);
-        for (int c = 0; c < 2; ++c)
-            audio.copyFrom (c, start, view, c, 0, n);
-    }
-    plugin.releaseResources();
+    const auto audio = tundra::hosting::render (plugin, makeTestSignal (3.0), sampleRate, blockSize);
 
     const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
     if (! writeWav (output, audio))

@@ -55,4 +55,27 @@ juce::String describe (juce::AudioPluginInstance& instance)
              << params[i]->getCurrentValueAsText() << "\n";
     return text;
 }
+
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                 double sampleRate, int blockSize)
+{
+    instance.prepareToPlay (sampleRate, blockSize);
+    auto output = input;
+    juce::AudioBuffer<float> block (juce::jmax (2, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < input.getNumSamples(); start += blockSize)
+    {
+        const auto n = juce::jmin (blockSize, input.getNumSamples() - start);
+        block.clear();
+        for (int c = 0; c < juce::jmin (2, input.getNumChannels()); ++c)
+            block.copyFrom (c, 0, input, c, start, n);
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), block.getNumChannels(), n);
+        instance.processBlock (view, midi);
+        for (int c = 0; c < output.getNumChannels(); ++c)
+            output.copyFrom (c, start, view, c, 0, n);
+        midi.clear();
+    }
+    instance.releaseResources();
+    return output;
+}
 } // namespace tundra::hosting

@@ -22,4 +22,9 @@ LoadedPlugin loadVst3 (const juce::File& bundle, double sampleRate, int blockSiz
 
 /** Buses, then every parameter with its name and current text, one per line. */
 juce::String describe (juce::AudioPluginInstance& instance);
+
+/** Prepares the instance for blockSize and renders the stereo input through it in blocks of
+    that size (the last one shorter), as a host plays a clip; returns the stereo output. */
+juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                 double sampleRate, int blockSize);
 } // namespace tundra::hosting

@@ -136,12 +136,12 @@ void GlassDropdown::paint (juce::Graphics& g)
         drawOnyxFocusRing (g, getLocalBounds(), 3.5f);
 }
 
-ChoiceAttachment::ChoiceAttachment (GlassDropdown& d, juce::AudioParameterChoice& p, juce::UndoManager* undoManager,
+ChoiceAttachment::ChoiceAttachment (GlassDropdown& d, juce::AudioParameterChoice& p, juce::UndoManager*,
                                     juce::StringArray help)
     : dropdown (d),
       parameter (p),
       helpTexts (std::move (help)),
-      attachment (p, [this] (float value) { parameterChanged (value); }, undoManager)
+      attachment (p, [this] (float value) { parameterChanged (value); })
 {
     dropdown.setTitle (parameter.getName (32));
     dropdown.text = [this] { return parameter.choices[currentIndex()]; };

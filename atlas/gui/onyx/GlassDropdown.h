@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "atlas/gui/Control.h"
+#include "atlas/gui/ParameterAttachment.h"
 
 namespace atlas::onyx
 {
@@ -58,7 +59,7 @@ private:
     GlassDropdown& dropdown;
     juce::AudioParameterChoice& parameter;
     juce::StringArray helpTexts;
-    juce::ParameterAttachment attachment;
+    ParameterAttachment attachment;
 
     JUCE_DECLARE_NON_COPYABLE (ChoiceAttachment)
 };
