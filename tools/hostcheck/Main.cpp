@@ -4,6 +4,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace
@@ -73,7 +74,21 @@ int main (int argc, char** argv)
     auto& plugin = *loaded.instance;
     plugin.enableAllBuses();
     plugin.disableNonMainBuses();
-    const auto audio = tundra::hosting::render (plugin, makeTestSignal (3.0), sampleRate, blockSize);
+    const auto signal = makeTestSignal (3.0);
+    const auto audio = tundra::hosting::render (plugin, signal, sampleRate, blockSize);
+
+    // Hosts choose their block size freely: the same settings must give the same samples.
+    for (const auto otherBlockSize : { 64, 37 })
+    {
+        const auto again = tundra::hosting::render (plugin, signal, sampleRate, otherBlockSize);
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            if (! std::equal (audio.getReadPointer (c), audio.getReadPointer (c) + audio.getNumSamples(), again.getReadPointer (c)))
+            {
+                std::cerr << "error: the output with blocks of " << otherBlockSize << " differs from blocks of " << blockSize << "\n";
+                return 1;
+            }
+    }
+    std::cout << "the same output, sample for sample, with blocks of " << blockSize << ", 64 and 37\n";
 
     const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
     if (! writeWav (output, audio))
