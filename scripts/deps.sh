@@ -1,12 +1,28 @@
 # Installs, with apt, whichever of the build's Debian packages are missing. Sourced by the
-# run and test scripts; needs root (or sudo) only when something is missing.
+# run and test scripts; needs root (or sudo) only when something is missing. apt's output
+# goes to a log file; only its end is shown, and only when apt fails.
 tundra_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+tundra_apt_log="$tundra_root/out/apt.log"
 tundra_packages=(
     cmake make g++ pkg-config
     juce-modules-source
     libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libgtest-dev googletest libbenchmark-dev
 )
+
+tundra_step() { printf '\n==> %s\n' "$*"; }
+
+tundra_apt() {
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    mkdir -p "$(dirname "$tundra_apt_log")"
+    echo "+ apt-get $*" >> "$tundra_apt_log"
+    if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get "$@" >> "$tundra_apt_log" 2>&1; then
+        echo "apt-get $1 failed; the end of $tundra_apt_log:" >&2
+        tail -n 30 "$tundra_apt_log" >&2
+        return 1
+    fi
+}
 
 tundra_install_missing() {
     local missing=()
@@ -15,9 +31,7 @@ tundra_install_missing() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
 
-    echo "Installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    tundra_step "Installing with apt: ${missing[*]} (log: $tundra_apt_log)"
+    tundra_apt update
+    tundra_apt install -y --no-install-recommends "${missing[@]}"
 }

@@ -12,6 +12,7 @@ tundra_wine=/usr/lib/wine/wine64
 
 tundra_wine_prefix() {
     [ -f "$WINEPREFIX/system.reg" ] && return 0
+    tundra_step "Preparing a Wine prefix in $WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     "$tundra_wine" wineboot --init > /dev/null 2>&1 || true
     /usr/lib/wine/wineserver64 --wait 2> /dev/null || true
@@ -27,7 +28,7 @@ tundra_enable_deb_src() {
         grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > /etc/apt/sources.list.d/tundra-deb-src.list
         touch "$list"
     fi
-    apt-get update -qq
+    tundra_apt update
 }
 
 tundra_cross_build_library() {
@@ -47,11 +48,11 @@ tundra_cross_build_library() {
         [ -n "$fetched" ]
         local dir
         dir="$(find . -maxdepth 1 -mindepth 1 -type d | head -n 1)"
-        echo "Cross-building $source_package $fetched for Windows x64"
+        tundra_step "Cross-building $source_package $fetched for Windows x64, once, into $TUNDRA_MINGW_PREFIX"
         cmake -S "$dir" -B build -DCMAKE_TOOLCHAIN_FILE="$tundra_root/cmake/toolchains/windows-x64-mingw.cmake" \
-            -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$TUNDRA_MINGW_PREFIX" "$@" > configure.log
-        cmake --build build -j2 > build.log
-        cmake --install build > install.log
+            -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$TUNDRA_MINGW_PREFIX" "$@" > configure.log 2>&1
+        cmake --build build -j2 > build.log 2>&1
+        cmake --install build > install.log 2>&1
         if [ "$source_package" = libjpeg-turbo ]; then
             # Installed with the library as Debian does; JUCE's loader includes it.
             cp "$dir/jpegint.h" "$TUNDRA_MINGW_PREFIX/include/"

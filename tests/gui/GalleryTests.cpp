@@ -99,8 +99,8 @@ TEST_P (GallerySheets, MatchTheirReferencePictures)
 }
 
 INSTANTIATE_TEST_SUITE_P (Gallery, GallerySheets, ::testing::ValuesIn (tundra::gallerySheets()),
-                          [] (const auto& info)
-                          { return info.param.name.replaceCharacter ('-', '_').toStdString(); });
+                          [] (const auto& sheet)
+                          { return sheet.param.name.replaceCharacter ('-', '_').toStdString(); });
 
 TEST (GalleryComparison, NoticesASmallChangeInAPicture)
 {
