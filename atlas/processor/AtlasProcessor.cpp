@@ -150,7 +150,7 @@ juce::int64 AtlasProcessor::readHostPosition()
     return -1;
 }
 
-void AtlasProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void AtlasProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     // A host block beyond the prepared size goes through in slices of that size, so the audio
     // thread never has to grow a buffer.
@@ -166,7 +166,6 @@ void AtlasProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         return;
     }
     processSlice (buffer);
-    juce::ignoreUnused (midi);
 }
 
 void AtlasProcessor::processSlice (juce::AudioBuffer<float>& buffer)

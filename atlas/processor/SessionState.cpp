@@ -42,25 +42,17 @@ namespace
     void dropUnusableParams (juce::AudioProcessorValueTreeState& state, juce::ValueTree& tree)
     {
         std::set<juce::RangedAudioParameter*> seen;
-        for (int i = 0; i < tree.getNumChildren();)
+        for (int i = 0; i < tree.getNumChildren(); ++i)
         {
-            const auto child = tree.getChild (i);
+            auto child = tree.getChild (i);
             auto* parameter = child.hasType ("PARAM") ? state.getParameter (child[idProperty].toString()) : nullptr;
             if (parameter == nullptr)
-            {
-                ++i;
                 continue;
-            }
             const auto plain = storedPlainValue (child.getProperty (valueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue())), *parameter);
-            if (! plain.has_value() || seen.count (parameter) > 0)
-            {
-                tree.removeChild (i, nullptr);
-                continue;
-            }
-            seen.insert (parameter);
-            if (! child.hasProperty (valueProperty) || (double) child[valueProperty] != (double) *plain)
-                tree.getChild (i).setProperty (valueProperty, (double) *plain, nullptr); // in range before it narrows to float
-            ++i;
+            if (! plain.has_value() || ! seen.insert (parameter).second)
+                tree.removeChild (i--, nullptr);
+            else if (! child.hasProperty (valueProperty) || (double) child[valueProperty] != (double) *plain)
+                child.setProperty (valueProperty, (double) *plain, nullptr); // in range before it narrows to float
         }
     }
 } // namespace
