@@ -147,7 +147,8 @@ public:
     wheel::Mapping wheelMapping;
     float wheelRemainder = 0.0f;
 
-    onyx::Finish finish = onyx::Finish::purple; ///< the onyx value box's finish, kept in step by the owner
+    /** Optional; the onyx value box's finish, read at every paint; purple without it. */
+    std::function<onyx::Finish()> finish;
 
 private:
     void parameterChanged (float plainValue);

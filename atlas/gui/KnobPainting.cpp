@@ -334,7 +334,7 @@ void Knob::paintOnyxCaptionAndValue (juce::Graphics& g)
 
     if (! showValue || valueBounds.isEmpty())
         return;
-    onyx::drawGlassBox (g, valueBounds.toFloat(), finish);
+    onyx::drawGlassBox (g, valueBounds.toFloat(), finish ? finish() : onyx::Finish::purple);
     if (textEntry == nullptr)
     {
         // "12.5 ms" shows its unit small; a text whose last word holds a digit is all number.

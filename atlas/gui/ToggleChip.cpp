@@ -50,12 +50,23 @@ void ToggleChip::toggle()
         onToggle (newState);
 }
 
-void ToggleChip::setOn (bool newState)
+void ToggleChip::setOn (bool newState, bool jump)
 {
     if (on == newState)
         return;
     on = newState;
     onAnim.target = on ? 1.0f : 0.0f;
+    if (jump)
+        onAnim.jumpTo (onAnim.target);
+    repaint();
+}
+
+void ToggleChip::setLabel (const juce::String& newLabel)
+{
+    if (label == newLabel)
+        return;
+    label = newLabel;
+    setTitle (label);
     repaint();
 }
 

@@ -36,10 +36,13 @@ public:
 
     bool isOn() const noexcept { return on; }
 
-    /** Sets a free chip's state from its owner; the look glides there and onToggle is not called. */
-    void setOn (bool newState);
+    /** Sets a free chip's state from its owner without calling onToggle; the look glides there,
+        or with jump lands there at once. */
+    void setOn (bool newState, bool jump = false);
 
     const juce::String& getLabel() const noexcept { return label; }
+    /** Replaces the caption (and the accessible title); repaints only when it changes. */
+    void setLabel (const juce::String& newLabel);
 
     /** Steps the hover and on animations to the given time; the display's frame callback calls it. */
     void onFrame (double nowSeconds);

@@ -110,12 +110,35 @@ void PresetManager::rescan()
         }
     }
 
+    findCurrentIndex();
+}
+
+void PresetManager::findCurrentIndex()
+{
     const auto name = getCurrentPresetName();
     currentIndex = -1;
     for (int i = 0; i < (int) entries.size(); ++i)
         if (entries[(size_t) i].name == name)
             currentIndex = i; // the last one: a user preset shadows a factory namesake
     sendChangeMessage();
+}
+
+void PresetManager::followRestoredState()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        cancelPendingUpdate();
+        findCurrentIndex();
+    }
+    else
+    {
+        triggerAsyncUpdate();
+    }
+}
+
+void PresetManager::handleAsyncUpdate()
+{
+    findCurrentIndex();
 }
 
 void PresetManager::applyDefaultFile()

@@ -13,7 +13,8 @@ namespace atlas
     and Default starting points, loading and stepping, saving, renaming and deleting, and the
     edited mark. The current preset's name lives in the state tree as "presetName".
     Message thread only. */
-class PresetManager : public juce::ChangeBroadcaster
+class PresetManager : public juce::ChangeBroadcaster,
+                      private juce::AsyncUpdater
 {
 public:
     struct Entry
@@ -70,7 +71,13 @@ public:
     juce::File getPresetsFolder() const { return locations.presets; }
     void rescan();
 
+    /** After a host restored a session: the current entry follows the restored name, on the
+        message thread (now when called there, else soon). */
+    void followRestoredState();
+
 private:
+    void handleAsyncUpdate() override;
+    void findCurrentIndex();
     bool isValidIndex (int index) const noexcept { return index >= 0 && index < (int) entries.size(); }
     void applyDefaultFile();
     void setPresetName (const juce::String& name);

@@ -98,5 +98,6 @@ void AtlasProcessor::setStateInformation (const void* data, int sizeInBytes)
     valueTreeState->replaceState (tree);
     undoManager.clearUndoHistory();
     abCompare->restoreFrom (slots);
+    presetManager->followRestoredState();
 }
 } // namespace atlas

@@ -4,6 +4,7 @@
 #include "FactoryPresets.h"
 #include "Styles.h"
 #include "atlas/presets/Snapshot.h"
+#include "ember/gui/EmberEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +65,9 @@ double EmberProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* EmberProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    // The reverb is drawn only in the onyx skin.
+    atlas::AtlasEditor::forcedSkin() = atlas::Skin::onyx;
+    return new EmberEditor (*this);
 }
 
 juce::MemoryBlock EmberProcessor::upgradeLevelMatch (const void* data, int sizeInBytes)

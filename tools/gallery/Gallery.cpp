@@ -30,6 +30,10 @@ std::vector<GallerySheet> gallerySheets()
         sheets.push_back ({ juce::String ("onyx-controls-") + (finish == atlas::onyx::Finish::purple ? "purple" : "black"),
                             [finish] (float s) { return onyxControlSheet (finish, s); } });
     sheets.push_back ({ "maker-logo", [] (float s) { return logoSheet (s); } });
+    for (auto skin : { atlas::Skin::instrument, atlas::Skin::dark, atlas::Skin::onyx })
+        for (auto percent : { 75, 100, 200 })
+            sheets.push_back ({ "shell-" + skinName (skin) + "-" + juce::String (percent),
+                                [skin, percent] (float s) { return shellSheet (skin, (float) percent / 100.0f, s); } });
     return sheets;
 }
 } // namespace tundra

@@ -52,7 +52,7 @@ juce::Image onyxControlSheet (atlas::onyx::Finish finish, float scale)
     atlas::LevelMeterSource meter;
     auto* output = state.getParameter ("output");
     auto knob = std::make_unique<atlas::Knob> (*output, nullptr, "Output", atlas::Knob::Style::bipolar);
-    knob->finish = finish;
+    knob->finish = [finish] { return finish; };
     std::vector<atlas::Knob*> knobs { knob.get() };
     auto strip = std::make_unique<atlas::onyx::OutputStrip> (meter, knobs, "Peak");
     strip->finish = [finish] { return finish; };

@@ -1,0 +1,523 @@
+#include "atlas/gui/PresetBrowser.h"
+
+#include "atlas/gui/Drawing.h"
+#include "atlas/gui/Fonts.h"
+#include "atlas/gui/Help.h"
+#include "atlas/gui/Palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace atlas
+{
+namespace
+{
+    constexpr int rowsPerPage = 8;
+    constexpr int starZoneWidth = 30; // a click this close to a row's right edge is meant for the star
+
+    /** The favourite star, its outer points 7 pixels from the centre, centred in a 14 x 14 box. */
+    juce::Path starIn (juce::Rectangle<float> box)
+    {
+        juce::Path star;
+        star.addStar ({}, 5, 3.4f, 7.2f);
+        star.applyTransform (juce::AffineTransform::scale (7.0f / 7.2f));
+        const auto offset = box.getCentre() - star.getBounds().getCentre();
+        star.applyTransform (juce::AffineTransform::translation (offset.x, offset.y));
+        return star;
+    }
+} // namespace
+
+//==============================================================================
+bool PresetBrowser::SearchBox::keyPressed (const juce::KeyPress& key)
+{
+    const auto call = [] (const std::function<void()>& callback)
+    {
+        if (callback)
+            callback();
+        return true;
+    };
+    const auto move = [this] (int rows)
+    {
+        if (onMove)
+            onMove (rows);
+        return true;
+    };
+
+    if (key.isKeyCode (juce::KeyPress::returnKey))
+        return call (onEnter);
+    if (key.isKeyCode (juce::KeyPress::escapeKey))
+        return call (onEscape);
+    if (key.isKeyCode (juce::KeyPress::pageUpKey))
+        return move (-rowsPerPage);
+    if (key.isKeyCode (juce::KeyPress::pageDownKey))
+        return move (rowsPerPage);
+    if (key.isKeyCode (juce::KeyPress::upKey))
+        return move (-1);
+    if (key.isKeyCode (juce::KeyPress::downKey))
+        return move (1);
+    return juce::TextEditor::keyPressed (key);
+}
+
+//==============================================================================
+PresetBrowser::Key::Key (const juce::String& text, const juce::String& help, std::function<void()> action)
+    : onClick (std::move (action)), label (text)
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setTitle (label);
+    setHelp (*this, help);
+}
+
+void PresetBrowser::Key::mouseEnter (const juce::MouseEvent&)
+{
+    hover = true;
+    repaint();
+}
+
+void PresetBrowser::Key::mouseExit (const juce::MouseEvent&)
+{
+    hover = false;
+    repaint();
+}
+
+void PresetBrowser::Key::mouseUp (const juce::MouseEvent& e)
+{
+    if (enabled && onClick && getLocalBounds().contains (e.getEventRelativeTo (this).getPosition()))
+        onClick();
+}
+
+void PresetBrowser::Key::paint (juce::Graphics& g)
+{
+    const auto& p = palette();
+    const auto area = getLocalBounds().toFloat().reduced (0.5f);
+    g.setColour (hover && enabled ? p.bgHover : p.bgButton);
+    g.fillRoundedRectangle (area, 5.0f);
+    g.setColour (p.line);
+    g.drawRoundedRectangle (area, 5.0f, 1.0f);
+
+    g.setColour (enabled ? p.text : p.textOff);
+    g.setFont (uiFont (12.5f, 1));
+    drawFittedText (g, label, getLocalBounds(), juce::Justification::centred, 1,
+                    juce::Font::getDefaultMinimumHorizontalScaleFactor());
+}
+
+//==============================================================================
+PresetBrowser::PresetBrowser (AtlasProcessor& owner, juce::Component& anchorComponent)
+    : processor (owner), anchor (&anchorComponent)
+{
+    setTitle ("Preset browser");
+    setHelp (*this, "Presets: type to filter, Up/Down + Enter, click loads, star = favourite");
+    // The search box keeps the keyboard while the user clicks around the panel.
+    setWantsKeyboardFocus (false);
+    setMouseClickGrabsKeyboardFocus (false);
+
+    searchBox = std::make_unique<SearchBox>();
+    searchBox->setMultiLine (false);
+    searchBox->setTextToShowWhenEmpty ("Search presets...", palette().textFaint);
+    searchBox->setFont (uiFont (14.0f, 0));
+    searchBox->setTitle ("Search presets");
+    searchBox->onMove = [this] (int rowCount) { moveSelection (rowCount); };
+    searchBox->onEnter = [this]
+    {
+        if (selected >= 0)
+            presets().loadPreset (selected);
+        close();
+    };
+    searchBox->onEscape = [this] { close(); };
+    searchBox->onTextChange = [this] { refresh(); };
+    addAndMakeVisible (*searchBox);
+
+    list.setModel (this);
+    list.setRowHeight (28);
+    list.setOutlineThickness (0);
+    list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    list.getViewport()->setScrollBarThickness (8);
+    list.setWantsKeyboardFocus (false);
+    list.setMouseClickGrabsKeyboardFocus (false);
+    list.addMouseListener (this, true); // for the hovered row
+    addAndMakeVisible (list);
+
+    defaultKey = std::make_unique<Key> ("Default", "Default: your starting point (Init until you set one)",
+                                        [this] { presets().loadDefault(); });
+    initKey = std::make_unique<Key> ("Init", "Init: every parameter at its factory value", [this] { presets().loadInit(); });
+    revertKey = std::make_unique<Key> ("Revert", "Revert: discard edits and reload the loaded preset",
+                                       [this] { presets().revert(); });
+    saveKey = std::make_unique<Key> ("Save...", "Save: store the current settings as a user preset",
+                                     [this]
+                                     {
+                                         close();
+                                         if (onSave)
+                                             onSave();
+                                     });
+    moreKey = std::make_unique<Key> ("More...", "More: favourite, rename, delete, default, presets folder",
+                                     [this] { showActionsMenu(); });
+    for (auto* key : { defaultKey.get(), initKey.get(), revertKey.get(), saveKey.get(), moreKey.get() })
+        addAndMakeVisible (key);
+
+    // Files added or removed outside the program show up each time the panel opens.
+    auto& manager = presets();
+    manager.rescan();
+    manager.addChangeListener (this);
+    juce::Desktop::getInstance().addGlobalMouseListener (this);
+    selected = manager.getCurrentIndex();
+    refresh();
+}
+
+PresetBrowser::~PresetBrowser()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+    presets().removeChangeListener (this);
+    list.setModel (nullptr);
+}
+
+//==============================================================================
+bool PresetBrowser::isPresetRow (int row) const
+{
+    return row >= 0 && row < (int) rows.size() && ! rows[(size_t) row].isHeader;
+}
+
+int PresetBrowser::rowOfEntry (int entryIndex) const
+{
+    for (int row = 0; row < (int) rows.size(); ++row)
+        if (isPresetRow (row) && rows[(size_t) row].entryIndex == entryIndex)
+            return row;
+    return -1;
+}
+
+bool PresetBrowser::isSearching() const
+{
+    return searchBox->getText().trim().isNotEmpty();
+}
+
+void PresetBrowser::close()
+{
+    if (onClose)
+        onClose();
+}
+
+void PresetBrowser::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    refresh();
+}
+
+void PresetBrowser::refresh()
+{
+    auto& manager = presets();
+    rows = manager.buildRows (searchBox->getText());
+    if (rowOfEntry (selected) < 0)
+    {
+        const auto firstPreset = std::find_if (rows.begin(), rows.end(), [] (const auto& row) { return ! row.isHeader; });
+        if (rowOfEntry (manager.getCurrentIndex()) >= 0)
+            selected = manager.getCurrentIndex();
+        else
+            selected = firstPreset != rows.end() ? firstPreset->entryIndex : -1;
+    }
+
+    hover = -1;
+    list.updateContent();
+    list.repaint();
+    if (selected >= 0)
+        list.scrollToEnsureRowIsOnscreen (rowOfEntry (selected));
+    updateRevertKey();
+}
+
+void PresetBrowser::updateRevertKey()
+{
+    const auto edited = presets().isEdited();
+    if (revertKey->enabled == edited)
+        return;
+    revertKey->enabled = edited;
+    revertKey->setMouseCursor (edited ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    revertKey->repaint();
+}
+
+void PresetBrowser::moveSelection (int delta)
+{
+    std::vector<int> presetRows;
+    for (int row = 0; row < (int) rows.size(); ++row)
+        if (isPresetRow (row))
+            presetRows.push_back (row);
+    const auto count = (int) presetRows.size();
+    if (count == 0)
+        return;
+
+    const auto onRow = isPresetRow (selectedRow) && rows[(size_t) selectedRow].entryIndex == selected ? selectedRow
+                                                                                                   : rowOfEntry (selected);
+    const auto found = std::find (presetRows.begin(), presetRows.end(), onRow);
+    // From no selection, Down picks the first preset and Up the last.
+    const auto position = found != presetRows.end() ? (int) (found - presetRows.begin()) : (delta <= 0 ? count : -1);
+
+    const auto row = presetRows[(size_t) juce::jlimit (0, count - 1, position + delta)];
+    selected = rows[(size_t) row].entryIndex;
+    selectedRow = row;
+    hover = -1;
+    list.scrollToEnsureRowIsOnscreen (row);
+    list.repaint();
+}
+
+//==============================================================================
+juce::PopupMenu PresetBrowser::buildActionsMenu()
+{
+    auto& manager = presets();
+    const auto index = manager.getCurrentIndex();
+    const auto name = manager.getCurrentPresetName();
+    const auto quoted = "\"" + name + "\"";
+
+    juce::PopupMenu menu;
+    if (index >= 0 && index < (int) manager.getEntries().size())
+    {
+        menu.addItem (toggleFavouriteItem, manager.isFavourite (index) ? "Remove " + quoted + " from favourites"
+                                                                       : "Add " + quoted + " to favourites");
+        if (! manager.getEntries()[(size_t) index].isFactory)
+        {
+            menu.addItem (renameItem, "Rename " + quoted + "...");
+            menu.addItem (deleteItem, "Delete " + quoted + " (to Recycle Bin)");
+        }
+    }
+    menu.addSeparator(); // dropped by JUCE when nothing precedes it
+    menu.addItem (useAsDefaultItem, "Use current settings as Default");
+    if (manager.hasDefaultPreset())
+        menu.addItem (resetDefaultItem, "Reset Default to Init");
+    menu.addItem (showFolderItem, "Show presets folder");
+    return menu;
+}
+
+void PresetBrowser::showActionsMenu()
+{
+    menuOpen = true;
+    buildActionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (moreKey.get()),
+                                      [safe = juce::Component::SafePointer<PresetBrowser> (this),
+                                       index = presets().getCurrentIndex()] (int chosen)
+                                      {
+                                          if (safe == nullptr)
+                                              return;
+                                          safe->menuOpen = false;
+                                          safe->runAction (chosen, index);
+                                      });
+}
+
+void PresetBrowser::runAction (int itemId, int entryIndex)
+{
+    auto& manager = presets();
+    switch (itemId)
+    {
+        case toggleFavouriteItem:
+            manager.setFavourite (entryIndex, ! manager.isFavourite (entryIndex));
+            break;
+        case renameItem:
+            close();
+            if (onRename)
+                onRename (entryIndex);
+            break;
+        case deleteItem:
+            manager.deletePreset (entryIndex);
+            break;
+        case useAsDefaultItem:
+            manager.saveCurrentAsDefault();
+            manager.loadDefault();
+            break;
+        case resetDefaultItem:
+            manager.resetDefaultToInit();
+            break;
+        case showFolderItem:
+        {
+            const auto folder = manager.getPresetsFolder();
+            folder.createDirectory();
+            folder.startAsProcess();
+            break;
+        }
+        default:
+            break; // dismissed
+    }
+}
+
+//==============================================================================
+int PresetBrowser::getNumRows()
+{
+    return (int) rows.size();
+}
+
+juce::MouseCursor PresetBrowser::getMouseCursorForRow (int row)
+{
+    return isPresetRow (row) ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor;
+}
+
+void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
+{
+    if (! isPresetRow (row))
+        return;
+    const auto entry = rows[(size_t) row].entryIndex;
+    selected = entry;
+    selectedRow = row;
+    auto& manager = presets();
+    if (e.x < list.getVisibleRowWidth() - starZoneWidth)
+        manager.loadPreset (entry);
+    else
+        manager.setFavourite (entry, ! manager.isFavourite (entry));
+    list.repaint();
+}
+
+void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
+{
+    if (row < 0 || row >= (int) rows.size())
+        return;
+    const auto& line = rows[(size_t) row];
+    if (line.isHeader)
+        paintHeading (g, line.text, width, height);
+    else if (line.entryIndex < (int) presets().getEntries().size()) // the rows may trail a rescan
+        paintPreset (g, line.entryIndex, width, height);
+}
+
+void PresetBrowser::paintHeading (juce::Graphics& g, const juce::String& heading, int width, int height)
+{
+    const auto& p = palette();
+    const auto text = displayCaps (heading);
+    const auto font = uiFont (11.5f, 2);
+    const juce::Rectangle<float> area (12.0f, 0.0f, (float) (width - 24), (float) (height - 5));
+    g.setFont (font);
+    g.setColour (p.textDim);
+    drawText (g, text, area, juce::Justification::bottomLeft, true);
+
+    const auto ruleStart = area.getX() + juce::jmin (font.getStringWidthFloat (text), area.getWidth()) + 8.0f;
+    const auto ruleEnd = (float) width - 12.0f;
+    if (ruleEnd > ruleStart)
+    {
+        g.setColour (p.textOff.withAlpha (0.6f));
+        g.fillRect (juce::Rectangle<float> (ruleStart, area.getBottom() - 0.4f * font.getAscent(), ruleEnd - ruleStart, 1.0f));
+    }
+}
+
+void PresetBrowser::paintPreset (juce::Graphics& g, int entry, int width, int height)
+{
+    const auto& p = palette();
+    auto& manager = presets();
+    const auto w = juce::jmax (width - 8, 0), h = juce::jmax (height - 2, 0);
+    const juce::Rectangle<float> plate (4.0f, 1.0f, (float) w, (float) h);
+
+    if (entry == selected)
+    {
+        g.setColour (activeAccent().withAlpha (p.skin == Skin::instrument ? 0.16f : 0.22f));
+        g.fillRoundedRectangle (plate, 5.0f);
+        g.setColour (activeAccent());
+        g.fillRoundedRectangle ({ 4.0f, 5.0f, 3.0f, (float) juce::jmax (h - 8, 0) }, 1.5f);
+    }
+    else if (entry == hover)
+    {
+        g.setColour (p.bgHover);
+        g.fillRoundedRectangle (plate, 5.0f);
+    }
+
+    const auto nameEnd = juce::jmax (width - 28, 0);
+    const auto starZone = juce::jmin (nameEnd, 20);
+    const juce::Rectangle<float> starBox ((float) (nameEnd + 14 - starZone) + (float) (starZone - 14) / 2.0f,
+                                          (float) (h - 14) / 2.0f + 1.0f, 14.0f, 14.0f);
+    const auto star = starIn (starBox);
+    if (manager.isFavourite (entry))
+    {
+        g.setColour (activeAccent());
+        g.fillPath (star);
+    }
+    else
+    {
+        g.setColour (entry == hover ? p.textDim : p.textOff);
+        g.strokePath (star, juce::PathStrokeType (1.2f));
+    }
+
+    const auto& presetEntry = manager.getEntries()[(size_t) entry];
+    juce::Rectangle<int> nameArea (14, 1, nameEnd - starZone, h);
+    if (isSearching())
+    {
+        const auto category = PresetManager::getCategoryOf (presetEntry);
+        const auto font = uiFont (11.5f, 0);
+        const auto categoryWidth = juce::jmin (nameArea.getWidth(), (int) std::ceil (font.getStringWidthFloat (category)) + 6);
+        g.setFont (font);
+        g.setColour (p.textFaint);
+        drawText (g, category, nameArea.removeFromRight (categoryWidth).toFloat(), juce::Justification::centredRight, true);
+    }
+
+    const auto current = entry == manager.getCurrentIndex();
+    g.setFont (uiFont (13.5f, current ? 2 : 0));
+    g.setColour (current ? activeAccent() : p.text);
+    drawFittedText (g, presetEntry.name, nameArea, juce::Justification::centredLeft, 1,
+                    juce::Font::getDefaultMinimumHorizontalScaleFactor());
+}
+
+//==============================================================================
+void PresetBrowser::paint (juce::Graphics& g)
+{
+    const auto& p = palette();
+    const auto instrument = p.skin == Skin::instrument;
+    const auto r = getLocalBounds().reduced (2);
+    const auto corner = instrument ? 4.0f : 12.0f;
+
+    juce::DropShadow (juce::Colours::black.withAlpha (0.35f), 10, { 0, 3 }).drawForRectangle (g, r);
+    g.setColour (instrument ? p.bgWidget : p.bgRaised);
+    g.fillRoundedRectangle (r.toFloat(), corner);
+    g.setColour (instrument ? p.text : p.lineStrong);
+    g.drawRoundedRectangle (r.toFloat().reduced (0.5f), corner, instrument ? 1.5f : 1.0f);
+}
+
+void PresetBrowser::resized()
+{
+    auto area = getLocalBounds().reduced (10);
+    const auto keyWidth = juce::jmax (0, (area.getWidth() - 24) / 5);
+
+    searchBox->setBounds (area.removeFromTop (32));
+    area.removeFromTop (8);
+    const auto keyRow = area.removeFromBottom (28);
+    area.removeFromBottom (8);
+    list.setBounds (area);
+
+    auto x = keyRow.getX();
+    for (auto* key : { defaultKey.get(), initKey.get(), revertKey.get(), saveKey.get(), moreKey.get() })
+    {
+        key->setBounds (x, keyRow.getY(), keyWidth, keyRow.getHeight());
+        x += keyWidth + 6;
+    }
+}
+
+//==============================================================================
+bool PresetBrowser::comesFromList (const juce::MouseEvent& e) const
+{
+    return e.eventComponent != nullptr && (e.eventComponent == &list || list.isParentOf (e.eventComponent));
+}
+
+void PresetBrowser::mouseMove (const juce::MouseEvent& e)
+{
+    if (! comesFromList (e))
+        return;
+    const auto at = e.getEventRelativeTo (&list).getPosition();
+    if (! list.getLocalBounds().contains (at))
+        return;
+    const auto row = list.getRowContainingPosition (at.x, at.y);
+    const auto entry = isPresetRow (row) ? rows[(size_t) row].entryIndex : -1;
+    if (entry != hover)
+    {
+        hover = entry;
+        list.repaint();
+    }
+}
+
+void PresetBrowser::mouseExit (const juce::MouseEvent& e)
+{
+    if (comesFromList (e) && hover != -1)
+    {
+        hover = -1;
+        list.repaint();
+    }
+}
+
+void PresetBrowser::mouseDown (const juce::MouseEvent& e)
+{
+    // A click that dismisses the More menu must not close the panel behind it.
+    if (menuOpen)
+        return;
+    auto* clicked = e.eventComponent;
+    if (clicked == nullptr || clicked == this || isParentOf (clicked))
+        return;
+    if (anchor != nullptr && (clicked == anchor || anchor->isParentOf (clicked)))
+        return; // the anchor toggles the panel itself
+    // Clicks in other windows (a plug-in host's, say) leave the panel open.
+    if (clicked->getTopLevelComponent() == getTopLevelComponent())
+        close();
+}
+} // namespace atlas

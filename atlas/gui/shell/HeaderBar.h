@@ -1,0 +1,115 @@
+#pragma once
+
+#include "atlas/gui/IconButton.h"
+#include "atlas/gui/Skin.h"
+#include "atlas/gui/ToggleChip.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace atlas
+{
+class AtlasProcessor;
+class PresetBrowser;
+
+/** The strip along the editor's top: the title block, the preset cluster (previous, the preset
+    field, next, save), and undo, redo, A/B, copy and settings. It owns the preset browser, the
+    save and rename prompts and the settings menu, and mirrors the preset manager, the undo
+    history and the A/B slots. */
+class HeaderBar : public juce::Component,
+                  public juce::ChangeListener,
+                  public juce::Timer
+{
+public:
+    /** The current preset's name, with "*" while edited; a press opens the browser. */
+    class PresetField : public juce::Component
+    {
+    public:
+        PresetField();
+
+        std::function<void()> onClick;
+        juce::String text;
+        bool edited = false;
+        bool hover = false;
+
+        /** The name as drawn: cut with "..." to leave room for the mark on both sides. */
+        juce::String shownName() const;
+
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+    };
+
+    static inline const juce::String version { "1.0.12" };
+
+    std::function<void (float)> onScalePicked;
+    std::function<void (juce::PopupMenu&)> onSettingsMenu;
+    std::function<void (Skin)> onSkinPicked;
+
+    HeaderBar (AtlasProcessor& processor, const juce::String& productCode);
+    ~HeaderBar() override;
+
+    void update();
+    void showPresetBrowser (const juce::String& search);
+    void showSaveDialog();
+    void showSettingsMenu();
+    void showTextPrompt (const juce::String& title, const juce::String& initialText, const juce::String& buttonText,
+                         std::function<void (const juce::String&)> onOk);
+
+    /** The settings menu as it would open now. */
+    juce::PopupMenu buildSettingsMenu();
+
+    PresetField& getPresetField() noexcept { return *presetField; }
+    PresetBrowser* getBrowser() noexcept { return browser.get(); }
+    juce::AlertWindow* getPrompt() noexcept { return prompt.get(); }
+    IconButton& getPreviousButton() noexcept { return previousButton; }
+    IconButton& getNextButton() noexcept { return nextButton; }
+    IconButton& getSaveButton() noexcept { return saveButton; }
+    IconButton& getUndoButton() noexcept { return undoButton; }
+    IconButton& getRedoButton() noexcept { return redoButton; }
+    IconButton& getCopyButton() noexcept { return copyButton; }
+    IconButton& getSettingsButton() noexcept { return settingsButton; }
+    ToggleChip& getChipA() noexcept { return chipA; }
+    ToggleChip& getChipB() noexcept { return chipB; }
+    juce::Rectangle<int> getTitleArea() const noexcept { return titleArea; }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    juce::Rectangle<int> presetCluster() const;
+    void paintOnyx (juce::Graphics&);
+    void paintInstrument (juce::Graphics&);
+    void paintDark (juce::Graphics&);
+    void paintOnyxTitle (juce::Graphics&);
+    const juce::Image& makerLogo();
+
+    AtlasProcessor& processor;
+    const juce::String productCode;
+    std::unique_ptr<PresetField> presetField;
+    IconButton previousButton, nextButton, saveButton, undoButton, redoButton;
+    ToggleChip chipA, chipB;
+    IconButton copyButton, settingsButton;
+    std::unique_ptr<PresetBrowser> browser;
+    std::unique_ptr<juce::AlertWindow> prompt;
+    juce::Rectangle<int> titleArea;
+    juce::Image logo;
+    bool logoLoaded = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderBar)
+};
+
+/** The product's kind as the header names it ("Ember" is a "Reverb"); an unknown code as given. */
+juce::String productKindName (const juce::String& productCode);
+
+/** The product's icon on the 24 x 24 grid; the framework's mark for a product without one. */
+juce::Path productIcon (const juce::String& productCode);
+
+/** The framework's mark on the 24 x 24 grid. */
+juce::Path frameworkMark();
+} // namespace atlas

@@ -1,0 +1,42 @@
+#include "gallery/GallerySheets.h"
+
+#include "gallery/Gallery.h"
+#include "ember/dsp/EmberProcessor.h"
+#include "ember/gui/EmberEditor.h"
+
+namespace tundra
+{
+namespace
+{
+/** The editor shell with nothing in its body: header, footer and chips only. */
+class BareShell : public atlas::AtlasEditor
+{
+public:
+    explicit BareShell (atlas::AtlasProcessor& owner)
+        : atlas::AtlasEditor (owner, "Ember", ember::EmberEditor::accentColours(), ember::EmberEditor::designWidth,
+                              ember::EmberEditor::designHeight)
+    {
+        finishSetup();
+    }
+
+    void layoutBody (juce::Rectangle<int>) override {}
+};
+} // namespace
+
+juce::Image shellSheet (atlas::Skin skin, float interfaceScale, float scale)
+{
+    const auto savedPalette = atlas::palette();
+    const auto savedForcedSkin = atlas::AtlasEditor::forcedSkin();
+    atlas::AtlasEditor::forcedSkin() = skin;
+    juce::Image picture;
+    {
+        ember::EmberProcessor processor;
+        BareShell editor (processor);
+        editor.setScale (interfaceScale);
+        picture = snapshot (editor, scale);
+    }
+    atlas::AtlasEditor::forcedSkin() = savedForcedSkin;
+    atlas::palette() = savedPalette;
+    return picture;
+}
+} // namespace tundra
