@@ -1,4 +1,4 @@
-#include "atlas/gui/PresetBrowser.h"
+#include "atlas/gui/shell/PresetBrowser.h"
 #include "atlas/gui/shell/AtlasEditor.h"
 #include "ember/dsp/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"

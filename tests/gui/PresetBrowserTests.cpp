@@ -1,4 +1,4 @@
-#include "atlas/gui/PresetBrowser.h"
+#include "atlas/gui/shell/PresetBrowser.h"
 #include "atlas/presets/PresetFiles.h"
 
 #include <gtest/gtest.h>

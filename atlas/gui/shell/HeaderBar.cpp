@@ -2,7 +2,7 @@
 
 #include "atlas/gui/Help.h"
 #include "atlas/gui/Palette.h"
-#include "atlas/gui/PresetBrowser.h"
+#include "atlas/gui/shell/PresetBrowser.h"
 #include "atlas/gui/shell/AtlasEditor.h"
 #include "atlas/processor/AtlasProcessor.h"
 

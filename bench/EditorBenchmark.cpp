@@ -1,0 +1,42 @@
+// Opening the editor: building it and painting it completely once, at 100 % and 200 %, against
+// JUCE's generic editor of the same processor (its sliders) measured in the same run.
+
+#include "ember/dsp/EmberProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+/** Builds the editor the host asks for, paints all of it once into an image, then closes it. */
+void openAndPaint (ember::EmberProcessor& processor, bool generic)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (generic ? new juce::GenericAudioProcessorEditor (processor)
+                                                               : processor.createEditorIfNeeded());
+    juce::Image frame (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    juce::Graphics g (frame);
+    editor->paintEntireComponent (g, true);
+    benchmark::DoNotOptimize (frame.getPixelAt (1, 1));
+    if (! generic)
+        processor.editorBeingDeleted (editor.get());
+}
+
+void EditorOpenAndFirstPaint (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ember::EmberProcessor processor;
+    processor.getValueTreeState().state.setProperty ("uiScale", (double) state.range (0) / 100.0, nullptr);
+    openAndPaint (processor, false); // the process's first editor also loads the typefaces
+    for (auto _ : state)
+        openAndPaint (processor, false);
+}
+BENCHMARK (EditorOpenAndFirstPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+
+void GenericEditorOpenAndFirstPaint (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ember::EmberProcessor processor;
+    for (auto _ : state)
+        openAndPaint (processor, true);
+}
+BENCHMARK (GenericEditorOpenAndFirstPaint)->Unit (benchmark::kMillisecond);
+} // namespace
