@@ -6,6 +6,7 @@
 #include "atlas/processor/ParameterMakers.h"
 #include "ember/dsp/EmberProcessor.h"
 #include "tests/support/ParameterAccess.h"
+#include "tests/support/SilentProduct.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,10 @@ void deliverPostedMessages()
 }
 
 /** A product with the ranges the reverb lacks: a stepped percentage and a level reaching -inf. */
-class SmallProcessor : public atlas::AtlasProcessor
+class SmallProcessor : public tundra::test::SilentProduct
 {
 public:
-    SmallProcessor() : atlas::AtlasProcessor (makeParameters(), "KnobTest", {}, {}) {}
-    void prepareEffect (double, int) override {}
-    void processEffect (juce::AudioBuffer<float>&, juce::AudioBuffer<float>*) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    SmallProcessor() : SilentProduct (makeParameters(), "KnobTest") {}
 
 private:
     static ParameterList makeParameters()

@@ -1,4 +1,5 @@
 #include "atlas/gui/shell/PresetBrowser.h"
+#include "tests/support/SilentProduct.h"
 #include "atlas/presets/PresetFiles.h"
 
 #include <gtest/gtest.h>
@@ -41,18 +42,15 @@ void click (PresetBrowser::Key& key)
 }
 
 /** A product with one parameter and whatever factory presets a test gives it. */
-class BrowserProcessor : public atlas::AtlasProcessor
+class BrowserProcessor : public tundra::test::SilentProduct
 {
 public:
     static inline const juce::String code { "BrowserTest" };
 
     explicit BrowserProcessor (std::vector<atlas::FactoryPreset> presets)
-        : atlas::AtlasProcessor (makeParameters(), code, std::move (presets), {})
+        : SilentProduct (makeParameters(), code, std::move (presets))
     {
     }
-    void prepareEffect (double, int) override {}
-    void processEffect (juce::AudioBuffer<float>&, juce::AudioBuffer<float>*) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 
 private:
     static ParameterList makeParameters()

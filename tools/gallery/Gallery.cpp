@@ -34,6 +34,9 @@ std::vector<GallerySheet> gallerySheets()
         for (auto percent : { 75, 100, 200 })
             sheets.push_back ({ "shell-" + skinName (skin) + "-" + juce::String (percent),
                                 [skin, percent] (float s) { return shellSheet (skin, (float) percent / 100.0f, s); } });
+    for (auto skin : { atlas::Skin::instrument, atlas::Skin::onyx })
+        sheets.push_back ({ "shell-" + skinName (skin) + "-browser",
+                            [skin] (float s) { return shellSheet (skin, 1.0f, s, true); } });
     return sheets;
 }
 } // namespace tundra

@@ -35,6 +35,6 @@ juce::Image logoSheet (float scale);
 juce::Image chipAndButtonSheet (atlas::Skin skin, float scale);
 juce::Image onyxControlSheet (atlas::onyx::Finish finish, float scale);
 juce::Image knobSheet (atlas::Skin skin, float scale);
-/** The editor shell with an empty body, opened at an interface scale. */
-juce::Image shellSheet (atlas::Skin skin, float interfaceScale, float scale);
+/** The editor shell with an empty body, opened at an interface scale, with or without the preset browser. */
+juce::Image shellSheet (atlas::Skin skin, float interfaceScale, float scale, bool browserOpen = false);
 } // namespace tundra

@@ -23,7 +23,7 @@ public:
 };
 } // namespace
 
-juce::Image shellSheet (atlas::Skin skin, float interfaceScale, float scale)
+juce::Image shellSheet (atlas::Skin skin, float interfaceScale, float scale, bool browserOpen)
 {
     const auto savedPalette = atlas::palette();
     const auto savedForcedSkin = atlas::AtlasEditor::forcedSkin();
@@ -33,6 +33,8 @@ juce::Image shellSheet (atlas::Skin skin, float interfaceScale, float scale)
         ember::EmberProcessor processor;
         BareShell editor (processor);
         editor.setScale (interfaceScale);
+        if (browserOpen)
+            editor.getHeader().showPresetBrowser ({});
         picture = snapshot (editor, scale);
     }
     atlas::AtlasEditor::forcedSkin() = savedForcedSkin;

@@ -340,6 +340,10 @@ void PresetBrowser::resized()
     const auto keyRow = area.removeFromBottom (28);
     area.removeFromBottom (8);
     list.setBounds (area);
+    // Rows scrolled into view before the list had a height are placed again, from the top.
+    list.getViewport()->setViewPosition (0, 0);
+    if (selected >= 0)
+        list.scrollToEnsureRowIsOnscreen (rowOfEntry (selected));
 
     auto x = keyRow.getX();
     for (auto* key : { defaultKey.get(), initKey.get(), revertKey.get(), saveKey.get(), moreKey.get() })
