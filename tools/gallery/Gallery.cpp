@@ -37,6 +37,8 @@ std::vector<GallerySheet> gallerySheets()
     for (auto skin : { atlas::Skin::instrument, atlas::Skin::onyx })
         sheets.push_back ({ "shell-" + skinName (skin) + "-browser",
                             [skin] (float s) { return shellSheet (skin, 1.0f, s, true); } });
+    for (auto percent : { 100, 200 })
+        sheets.push_back ({ "editor-" + juce::String (percent), [percent] (float s) { return editorSheet ((float) percent / 100.0f, s); } });
     return sheets;
 }
 } // namespace tundra

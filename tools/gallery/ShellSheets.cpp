@@ -42,3 +42,25 @@ juce::Image shellSheet (atlas::Skin skin, float interfaceScale, float scale, boo
     return picture;
 }
 } // namespace tundra
+
+namespace tundra
+{
+juce::Image editorSheet (float interfaceScale, float scale, const std::function<void (ember::EmberEditor&)>& arrange)
+{
+    const auto savedPalette = atlas::palette();
+    juce::Image picture;
+    {
+        ember::EmberProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto& reverb = dynamic_cast<ember::EmberEditor&> (*editor);
+        reverb.setScale (interfaceScale);
+        if (arrange)
+            arrange (reverb);
+        picture = snapshot (reverb, scale);
+        processor.editorBeingDeleted (editor.get());
+    }
+    atlas::AtlasEditor::forcedSkin().reset();
+    atlas::palette() = savedPalette;
+    return picture;
+}
+} // namespace tundra

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "ember/gui/DecayModel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+namespace ember
+{
+class EmberProcessor;
+
+/** The decay spectrum at the top of the reverb's window: the reverberation time from 20 Hz to
+    20 kHz as the engine realises it, with handles L, M and H that set "lowDecay", "decay" and
+    "highDecay" so the curve passes where they are dragged, and dashed lines for the wet cuts.
+    It talks to the processor through the parameters alone and rebuilds its model only when
+    one of the values it is drawn from changes. */
+class EmberScreen : public juce::Component
+{
+public:
+    using Snapshot = DecaySnapshot;
+
+    /** What the mouse can take hold of; the handles first, in the order L, M, H. */
+    enum Item
+    {
+        none = -1,
+        lowHandle,
+        midHandle,
+        highHandle,
+        lowCutLine,
+        highCutLine
+    };
+
+    explicit EmberScreen (EmberProcessor& reverbProcessor);
+    ~EmberScreen() override;
+
+    /** Where the plot goes, in the screen's coordinates; the editor sets it in its layout. */
+    void setPlotArea (juce::Rectangle<int> area);
+    juce::Rectangle<int> getPlotArea() const noexcept { return plotArea; }
+
+    /** Takes a new snapshot and redraws the plot when any value changed; once per display frame. */
+    void refresh();
+
+    const Snapshot& getSnapshot() const noexcept { return snapshot; }
+    const DecayModel& getModel() const noexcept { return model; }
+    /** The top of the time axis in seconds. */
+    float getTimeAxisTop() const noexcept { return yMax; }
+    int getHoverItem() const noexcept { return hoverItem; }
+    int getDragItem() const noexcept { return dragItem; }
+
+    /** Where an item can be taken hold of, in the screen's coordinates: a handle's centre, or a
+        cut line at the middle of its height. */
+    juce::Point<float> itemPosition (int item) const;
+
+    void paint (juce::Graphics&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+private:
+    /** The plot's mapping of frequency to x and time to y, in plot coordinates. */
+    struct Geometry
+    {
+        float width, height, yMax;
+
+        static constexpr float bottomMargin = 22.0f; // the frequency labels sit below 0 s
+        static constexpr float topMargin = 18.0f;
+
+        float baseline() const noexcept { return height - bottomMargin; }
+        float xOf (double frequency) const noexcept;
+        float yOf (double seconds) const noexcept;
+        double frequencyAt (float x) const noexcept;
+        /** Seconds per pixel of height. */
+        double secondsPerPixel() const noexcept;
+    };
+
+    Geometry geometry() const noexcept;
+    static bool isHandle (int item) noexcept { return item >= lowHandle && item <= highHandle; }
+    juce::RangedAudioParameter& parameterOf (int item) const;
+    juce::Point<float> handlePosition (int item) const;
+    int itemAt (juce::Point<float> position) const;
+    void updateHover (juce::Point<float> position);
+    double setFromReverbTime (int item, double target);
+    juce::String readoutText (int item) const;
+    int activeItem() const noexcept { return dragItem != none ? dragItem : hoverItem; }
+    void repaintPlot();
+
+    // Painting, in EmberScreenPainting.cpp.
+    juce::String plotKeyFor (const juce::String& backgroundKeyToUse) const;
+    void renderBackground (float scale);
+    void renderPlot (float scale);
+    void paintGrid (juce::Graphics&, const Geometry&) const;
+    void paintCurve (juce::Graphics&, const Geometry&) const;
+    void paintHandlesAndReadout (juce::Graphics&, const Geometry&) const;
+    void drawAligned (juce::Graphics&, const juce::Image&, juce::Point<int> at, float scale) const;
+
+    EmberProcessor& processor;
+    std::array<juce::RangedAudioParameter*, 5> itemParameters {};
+    juce::VBlankAttachment vblank;
+    juce::Rectangle<int> plotArea;
+    Snapshot snapshot;
+    DecayModel model;
+    float yMax = 4.0f;
+    int hoverItem = none, dragItem = none;
+    bool mouseInside = false;
+    double dragValue = 0.0;
+    juce::Point<float> lastMouse;
+    juce::Image background, plot;
+    juce::String backgroundKey, plotKey;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EmberScreen)
+};
+} // namespace ember
