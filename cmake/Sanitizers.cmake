@@ -1,7 +1,7 @@
 # TUNDRA_SANITIZE builds the shared code, JUCE with it, and everything linking it (the tests,
 # the tools and the bundle the host tests load) with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Every report ends the program with an error, so the test that
-# caused it fails.
+# UndefinedBehaviorSanitizer, with JUCE's debug checks on. Every sanitizer report ends the
+# program with an error, so the test that caused it fails.
 
 option(TUNDRA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
@@ -13,4 +13,9 @@ if(TUNDRA_SANITIZE)
     set(TUNDRA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
     target_compile_options(TundraReverb PUBLIC ${TUNDRA_SANITIZER_FLAGS})
     target_link_options(TundraReverb PUBLIC ${TUNDRA_SANITIZER_FLAGS})
+    # JUCE's own checks as in a Debug build, at no cost of a build of their own: its assertions
+    # print "JUCE Assertion failure" and its leak detector "*** Leaked objects detected" to
+    # stderr. On Linux JUCE 7.0.5 takes JUCE_DEBUG from _DEBUG alone, never from NDEBUG, and
+    # decides on leak checking before it applies JUCE_FORCE_DEBUG, so both are set here.
+    target_compile_definitions(TundraReverb PUBLIC JUCE_FORCE_DEBUG=1 JUCE_CHECK_MEMORY_LEAKS=1)
 endif()

@@ -8,9 +8,19 @@ tundra_packages=(
     juce-modules-source
     libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libgtest-dev googletest libbenchmark-dev
+    xvfb xauth
 )
 
 tundra_step() { printf '\n==> %s\n' "$*"; }
+
+# Runs a command with an X display: $DISPLAY's, or else a virtual one (Xvfb) for its length.
+tundra_with_display() {
+    if [ -n "${DISPLAY:-}" ]; then
+        "$@"
+    else
+        xvfb-run -a -s "-screen 0 2560x1600x24" "$@"
+    fi
+}
 
 tundra_apt() {
     local sudo=""

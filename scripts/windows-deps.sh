@@ -18,6 +18,14 @@ tundra_wine_prefix() {
     /usr/lib/wine/wineserver64 --wait 2> /dev/null || true
 }
 
+# Without a window manager (as on Xvfb) Wine waits seconds for each window it shows or hides to
+# be managed; unmanaged windows come and go at once. Set once in the prefix.
+tundra_wine_unmanaged_windows() {
+    grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2> /dev/null && return 0
+    "$tundra_wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1 || true
+    /usr/lib/wine/wineserver64 --wait 2> /dev/null || true
+}
+
 # apt-get source needs source entries: derive them from the machine's own Debian list.
 tundra_enable_deb_src() {
     local list=/etc/apt/sources.list.d/tundra-deb-src.sources

@@ -138,4 +138,22 @@ TEST_F (ABAndUndo, OneUndoRevertsAWholeSwitch)
     for (const auto* id : { "decay", "size", "width", "mix", "early" })
         EXPECT_NEAR (param (id).getValue(), 0.9f, 1.0e-4f) << id;
 }
+TEST_F (ABAndUndo, EveryDragUndoesToWhereItBeganOnLogarithmicRanges)
+{
+    juce::Random random (42);
+    for (const auto* id : { "highDecay", "lowDecay", "lowCut", "highCut", "decay" })
+    {
+        for (int trial = 0; trial < 25; ++trial)
+        {
+            processor.getUndoManager().beginNewTransaction();
+            const auto before = param (id).getValue();
+            param (id).beginChangeGesture();
+            for (int step = 0; step < 3; ++step)
+                param (id).setValueNotifyingHost (random.nextFloat());
+            param (id).endChangeGesture();
+            processor.getUndoManager().undo();
+            EXPECT_NEAR (param (id).getValue(), before, 1.0e-6f) << id << ", drag " << trial;
+        }
+    }
+}
 } // namespace

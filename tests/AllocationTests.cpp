@@ -1,6 +1,7 @@
 // Proves that processBlock never allocates: alone, and while the message thread loads and edits.
 #include "ember/dsp/EmberProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/BlockTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,6 @@
 #include <thread>
 #include <vector>
 
-#ifdef __linux__
- #include <time.h>
-#endif
 #if TUNDRA_COUNTS_C_ALLOCATOR
  #include <malloc.h>
 #endif
@@ -33,6 +31,7 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace
 {
 using tundra::test::allocationCount;
+using tundra::test::BlockTimer;
 using tundra::test::describeAllocations;
 using tundra::test::resetAllocationCount;
 using tundra::test::ScopedAllocationCounting;
@@ -206,38 +205,6 @@ TEST_F (NoAllocation, HostBlocksLargerThanPrepared)
     a busy machine never reads as a host pause. */
 std::atomic<juce::uint32> audioClockMs { 1000 };
 juce::uint32 readAudioClock() { return audioClockMs.load(); }
-
-/** What one block costs the audio thread. Where the thread's own CPU time is measured finely
-    (Linux), that is what counts: the test thread has no real-time priority, so its wall time
-    also holds whatever else the machine runs. Only that figure can be held to the block's budget. */
-class BlockTimer
-{
-public:
-#ifdef __linux__
-    static constexpr bool ownCpuTime = true;
-    static constexpr const char* clock = "thread CPU time";
-#else
-    static constexpr bool ownCpuTime = false;
-    static constexpr const char* clock = "wall time";
-#endif
-
-    void start() noexcept { started = now(); }
-    double stopSeconds() noexcept { return now() - started; }
-
-private:
-    static double now() noexcept
-    {
-#ifdef __linux__
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-#else
-        return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
-#endif
-    }
-
-    double started = 0.0;
-};
 
 void deliverPostedMessages()
 {

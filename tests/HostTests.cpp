@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+ #include "tools/idlecpu/ThreadUsage.h"
+
+ #include <chrono>
+ #include <optional>
+ #include <thread>
+#endif
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -141,6 +149,37 @@ TEST_F (Host, DryAtMixZeroAndAFiniteTailOtherwise)
     EXPECT_GT (tail, 1.0e-3f) << "the reverb rings on after the input stops";
     p.releaseResources();
 }
+
+#ifdef __linux__
+/** The bundle's own message thread, by the name our build of JUCE's plug-in wrapper gives it. */
+std::optional<tundra::threads::ThreadUsage> pluginMessageThread()
+{
+    for (const auto& thread : tundra::threads::sampleThreads())
+        if (thread.name == tundra::threads::kernelThreadName ("JUCE Plugin Msg"))
+            return thread;
+    return std::nullopt;
+}
+
+// JUCE's Linux plug-in message thread polls its queue a thousand times a second; the wrapper we
+// build lets it sleep until there is work, a handful of wake-ups a second while idle. A busy
+// machine can only lower the count.
+TEST_F (Host, IdlePluginMessageThreadSleepsUntilThereIsWork)
+{
+    auto loaded = load();
+    ASSERT_TRUE (loaded);
+    loaded.instance->prepareToPlay (rate, blockSize);
+    const auto before = pluginMessageThread();
+    ASSERT_TRUE (before.has_value()) << "no thread named \"JUCE Plugin Msg\": the bundle was built with JUCE's own message thread";
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    const auto after = pluginMessageThread();
+    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE (after.has_value());
+    ASSERT_EQ (after->id, before->id);
+    EXPECT_LT ((double) (after->wakeUps - before->wakeUps) / seconds, 100.0) << "wake-ups a second";
+    loaded.instance->releaseResources();
+}
+#endif
 
 /** The hosted parameter with that name, or null. */
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& p, const juce::String& name)

@@ -34,6 +34,11 @@ void UndoGrouping::parameterChanged (int parameterIndex, float normalisedValue)
 
 void UndoGrouping::recordNow (juce::RangedAudioParameter& parameter, float normalisedValue)
 {
+    // A value that changes on its way through the plain range comes back from the tree as a
+    // second change inside this one; recording that too would lose where the step began.
+    if (recording)
+        return;
+    const juce::ScopedValueSetter<bool> inside (recording, true);
     auto child = state.state.getChildWithProperty ("id", parameter.getParameterID());
     if (child.isValid())
         child.setProperty ("value", parameter.convertFrom0to1 (normalisedValue), state.undoManager);

@@ -48,5 +48,6 @@ private:
     juce::AudioProcessorValueTreeState& state;
     std::set<int> gestureParameters;
     bool applyingNamedChange = false;
+    bool recording = false;
 };
 } // namespace atlas

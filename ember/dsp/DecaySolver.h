@@ -28,11 +28,12 @@ public:
     /** 20 Hz up to 0.45 x sampleRate at equal ratios. */
     const Record& grid (int index) const noexcept { return gridRecords[(size_t) index]; }
 
+    /** The record at any frequency: what the decay display evaluates between the grid's points. */
+    Record makeRecord (double frequency) const noexcept;
+
     double sampleRate, lowCrossover, highCrossover;
 
 private:
-    Record makeRecord (double frequency) const noexcept;
-
     std::array<Record, numBands> bands;
     std::array<Record, gridSize> gridRecords;
 };

@@ -2,7 +2,7 @@
 
 #include "DecayCurves.h"
 #include "FactoryPresets.h"
-#include "Styles.h"
+#include "SettingsMapping.h"
 #include "atlas/presets/Snapshot.h"
 #include "ember/gui/EmberEditor.h"
 
@@ -169,25 +169,15 @@ bool EmberProcessor::updateSettings()
         return false;
     settingsSignature = signature;
 
-    const auto traits = styleTraits (style->getIndex());
-    const auto sizeScale = std::pow (10.0f, 0.7f * size->get() / 100.0f) * 0.35f * traits.sizeFactor;
+    const ReverbControls controls { style->getIndex(), size->get(), decay->get(), lowDecay->get(), highDecay->get(),
+                                   modulation->get(), diffusion->get(), freeze->get() };
+    const auto traits = styleTraits (controls.style);
+    const auto sizeScale = styleSizeScale (traits, controls.size);
+    auto record = mapCoreSettings (controls);
     // While frozen the core keeps its size, so its lengths do not move under the frozen loop.
-    if (! freeze->get() || heldSize < 0.0f)
-        heldSize = std::min (decay->get() * 10.0f, sizeScale);
-
-    CoreSettings record;
+    if (! controls.freeze || heldSize < 0.0f)
+        heldSize = record.size;
     record.size = heldSize;
-    record.decay = decay->get();
-    record.lowDecayFactor = lowDecayCurve (lowDecay->get());
-    record.highDecayFactor = highDecayCurve (highDecay->get());
-    record.lowCrossover = 250.0f;
-    record.highCrossover = 4000.0f;
-    auto depth = std::clamp (modulation->get() / 100.0f * traits.modulationFactor, 0.0f, 1.0f);
-    if (1.2f * depth < 0.3f)
-        depth = (1.2f * depth / 3.0f + 0.2f) / 1.2f; // never below 1/6
-    record.modulationDepth = depth;
-    record.diffusion = std::clamp (diffusion->get() / 100.0f, 0.0f, 1.0f) * 0.9f + 0.1f;
-    record.freeze = freeze->get();
     // The decay solve is the costly part: only a record that changed reaches the core.
     if (record != coreSettings || core.isSnapPending())
     {

@@ -209,22 +209,20 @@ void ReverbCore::setSettings (const CoreSettings& newSettings)
 void ReverbCore::computeTargets()
 {
     const auto msToSamples = 0.001 * sampleRate;
-    const auto size = (double) settings.size;
-    const auto allpassScale = std::min (size, 1.0);
-    const auto diffuserScale = std::min (size, 1.3) * std::clamp ((double) settings.diffusion, 0.0, 1.0);
+    const auto diffuserScale = std::min ((double) settings.size, 1.3) * std::clamp ((double) settings.diffusion, 0.0, 1.0);
 
     for (size_t i = 0; i < numLines; ++i)
     {
-        lateLengths.target[i] = (float) (lateTableMs[i] * size * msToSamples);
-        allpassA.target[i] = std::clamp (roundHalfAway (allpassScale * allpassATableMs[i] * msToSamples), 1.0f, (float) (allpassLength - 2));
-        allpassB.target[i] = std::clamp (roundHalfAway (allpassScale * allpassBTableMs[i] * msToSamples), 1.0f, (float) (allpassLength - 2));
+        const auto delays = loopDelays (settings, sampleRate, (int) i);
+        lateLengths.target[i] = delays.late;
+        allpassA.target[i] = std::min (delays.allpassA, (float) (allpassLength - 2));
+        allpassB.target[i] = std::min (delays.allpassB, (float) (allpassLength - 2));
     }
+    modulationDepth.target[0] = loopDelays (settings, sampleRate, 0).modulation; // one depth for every line
     for (size_t s = 0; s < numDiffuserStages; ++s)
         for (size_t c = 0; c < numLines; ++c)
             diffuserDelays.target[s * numLines + c] = std::min (roundHalfAway (diffuserScale * diffuserTableMs[s][c] * msToSamples),
                                                                 (float) (diffuserMask - 1));
-
-    modulationDepth.target[0] = (float) (std::max (0.0002, settings.modulationDepth * 0.0012) * sampleRate);
 
     inputGainTarget = settings.freeze ? 0.0f : 1.0f;
     if (settings.freeze && ! wasFrozen)
@@ -234,19 +232,36 @@ void ReverbCore::computeTargets()
 
     decayFilters.setCrossovers (sampleRate, settings.lowCrossover, settings.highCrossover);
     const DecaySpectrum spectrum (sampleRate, settings.lowCrossover, settings.highCrossover);
-    const auto decay = (double) settings.decay;
     for (size_t i = 0; i < numLines; ++i)
     {
-        const auto loop = ((double) lateLengths.target[i] + modulationDepth.target[0] + 2.0 + allpassA.target[i] + allpassB.target[i]) / sampleRate;
-        loopSeconds[i] = loop;
-        const auto solved = solveDecayFilter (spectrum, bandGain (loop, decay * settings.lowDecayFactor),
-                                              bandGain (loop, decay), bandGain (loop, decay * settings.highDecayFactor));
+        const LoopDelays delays { lateLengths.target[i], modulationDepth.target[0], allpassA.target[i], allpassB.target[i] };
+        loopSeconds[i] = delays.seconds (sampleRate);
+        const auto solved = decayFilterFor (spectrum, settings, loopSeconds[i]);
         decayFilters.lowGain.target[i] = solved.low;
         decayFilters.midGain.target[i] = solved.mid;
         decayFilters.highGain.target[i] = solved.high;
         decayFilters.lowShelf.target[i] = solved.lowShelf;
         decayFilters.highShelf.target[i] = solved.highShelf;
     }
+}
+
+ReverbCore::LoopDelays ReverbCore::loopDelays (const CoreSettings& s, double rate, int line) noexcept
+{
+    const auto i = (size_t) line;
+    const auto msToSamples = 0.001 * rate;
+    const auto size = (double) s.size;
+    const auto allpassScale = std::min (size, 1.0);
+    return { (float) (lateTableMs[i] * size * msToSamples),
+             (float) (std::max (0.0002, s.modulationDepth * 0.0012) * rate),
+             std::max (1.0f, roundHalfAway (allpassScale * allpassATableMs[i] * msToSamples)),
+             std::max (1.0f, roundHalfAway (allpassScale * allpassBTableMs[i] * msToSamples)) };
+}
+
+DecayFilterSetting ReverbCore::decayFilterFor (const DecaySpectrum& spectrum, const CoreSettings& s, double loop) noexcept
+{
+    const auto decay = (double) s.decay;
+    return solveDecayFilter (spectrum, bandGain (loop, decay * s.lowDecayFactor), bandGain (loop, decay),
+                             bandGain (loop, decay * s.highDecayFactor));
 }
 
 DecayFilterSetting ReverbCore::getDecayFilterTarget (int line) const noexcept

@@ -56,6 +56,25 @@ public:
     double getLoopSeconds (int line) const noexcept { return loopSeconds[line]; }
     DecayFilterSetting getDecayFilterTarget (int line) const noexcept;
 
+    /** What one line's loop holds, in samples: the late line, the modulation's centre and the two
+        allpasses (before the limit of the core's memory). */
+    struct LoopDelays
+    {
+        float late, modulation, allpassA, allpassB;
+
+        /** One pass round the loop; the two extra samples are the interpolation and the write. */
+        double seconds (double sampleRate) const noexcept
+        {
+            return ((double) late + modulation + 2.0 + allpassA + allpassB) / sampleRate;
+        }
+    };
+
+    /** The delays a settings record gives a line: the same targets the core glides to. */
+    static LoopDelays loopDelays (const CoreSettings& settings, double sampleRate, int line) noexcept;
+
+    /** The decay filter that makes a loop of loopSeconds lose 60 dB in the settings' band times. */
+    static DecayFilterSetting decayFilterFor (const DecaySpectrum& spectrum, const CoreSettings& settings, double loopSeconds) noexcept;
+
 private:
     static int strideFor (int length) noexcept;
     void computeTargets();

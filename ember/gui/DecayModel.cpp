@@ -12,16 +12,19 @@ namespace ember
 DecaySnapshot takeDecaySnapshot (EmberProcessor& processor)
 {
     auto& state = processor.getValueTreeState();
+    // The plain values exactly as the processor maps them: a value passed through its normalised
+    // form can differ in the last bit, and the solver would show that.
+    const auto plain = [&state] (const juce::String& id) { return dynamic_cast<juce::AudioParameterFloat&> (*state.getParameter (id)).get(); };
     const auto raw = [&state] (const juce::String& id) { return state.getRawParameterValue (id)->load(); };
     DecaySnapshot s;
-    s.decay = raw (ids::decay);
-    s.lowDecay = raw (ids::lowDecay);
-    s.highDecay = raw (ids::highDecay);
-    s.lowCut = raw (ids::lowCut);
-    s.highCut = raw (ids::highCut);
+    s.decay = plain (ids::decay);
+    s.lowDecay = plain (ids::lowDecay);
+    s.highDecay = plain (ids::highDecay);
+    s.lowCut = plain (ids::lowCut);
+    s.highCut = plain (ids::highCut);
     s.style = raw (ids::style);
-    s.size = raw (ids::size);
-    s.modulation = raw (ids::modulation);
+    s.size = plain (ids::size);
+    s.modulation = plain (ids::modulation);
     s.sampleRate = (float) processor.getSampleRate();
     s.freeze = raw (ids::freeze) > 0.5f;
     return s;

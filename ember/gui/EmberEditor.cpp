@@ -14,6 +14,7 @@ atlas::Accent EmberEditor::accentColours()
 
 EmberEditor::EmberEditor (EmberProcessor& reverb)
     : atlas::AtlasEditor (reverb, "Ember", accentColours(), designWidth, designHeight),
+      screen (reverb),
       plates (reverb),
       outputKnob (*reverb.getValueTreeState().getParameter (ids::output), &reverb.getUndoManager(), "Output",
                   atlas::Knob::Style::bipolar),
@@ -21,9 +22,9 @@ EmberEditor::EmberEditor (EmberProcessor& reverb)
       equalPowerChip ("Equal Power", reverb.getValueTreeState().getParameter (ids::levelMatch), &reverb.getUndoManager()),
       extScChip ("Ext SC", reverb.getValueTreeState().getParameter (ids::externalSc), &reverb.getUndoManager())
 {
-    auto& content = getContent();
-    content.addAndMakeVisible (plates);
-    content.addAndMakeVisible (outputStrip);
+    getContent().addAndMakeVisible (screen);
+    getContent().addAndMakeVisible (plates); // over the screen, which takes the mouse outside the plates
+    getContent().addAndMakeVisible (outputStrip);
 
     // Read at every paint, so one change of the Colour choice recolours everything.
     const auto tree = reverb.getValueTreeState().state;
@@ -67,11 +68,13 @@ void EmberEditor::layoutBody (juce::Rectangle<int> area)
     outputStrip.setBounds (x + w - stripWidth + 6, y + 10, juce::jmax (0, stripWidth - 12), juce::jmax (0, h - 20));
 
     const juce::Rectangle<int> panel (x, y, w - stripWidth, h);
+    screen.setBounds (panel);
     plates.setBounds (panel);
     const auto W = w - stripWidth, H = juce::jmax (0, h - 20);
     plates.plateAreas[1] = { 22, H - 140, W - 36, 150 };
     plates.plateAreas[0] = { 22, H - 304, W - 36, 150 };
     plates.resized();
     plates.repaint();
+    screen.setPlotArea ({ 22, 10, W - 36, juce::jmin (188, plates.plateAreas[0].getY() - 24) });
 }
 } // namespace ember

@@ -5,6 +5,7 @@
 #include "atlas/gui/onyx/OutputStrip.h"
 #include "atlas/gui/shell/AtlasEditor.h"
 #include "ember/gui/EmberPlates.h"
+#include "ember/gui/EmberScreen.h"
 
 namespace ember
 {
@@ -26,6 +27,7 @@ public:
 
     void layoutBody (juce::Rectangle<int> area) override;
 
+    EmberScreen& getScreen() noexcept { return screen; }
     EmberPlates& getPlates() noexcept { return plates; }
     atlas::Knob& getOutputKnob() noexcept { return outputKnob; }
     atlas::onyx::OutputStrip& getOutputStrip() noexcept { return outputStrip; }
@@ -33,6 +35,7 @@ public:
     atlas::ToggleChip& getExtScChip() noexcept { return extScChip; }
 
 private:
+    EmberScreen screen;
     EmberPlates plates;
     atlas::Knob outputKnob;
     atlas::onyx::OutputStrip outputStrip;

@@ -43,9 +43,10 @@ float& snapshotValueOf (DecaySnapshot& snapshot, int item)
     }
 }
 
-constexpr float handleReach = 15.0f; // pixels from a handle's centre
-constexpr float lineReach = 5.0f;    // pixels either side of a cut line
-constexpr double fineFactor = 0.15;  // Shift
+constexpr float handleReach = 15.0f;   // pixels from a handle's centre
+constexpr float lineReach = 5.0f;      // pixels either side of a cut line
+constexpr float readoutHeight = 20.0f; // a cut line's readout, above the handles of a curve at rest
+constexpr double fineFactor = 0.15;    // with Shift
 constexpr int bisectionSteps = 24;
 } // namespace
 
@@ -136,9 +137,8 @@ juce::Point<float> EmberScreen::itemPosition (int item) const
     const auto origin = plotArea.getPosition().toFloat();
     if (isHandle (item))
         return origin + handlePosition (item);
-    const auto geo = geometry();
     const auto cut = item == lowCutLine ? snapshot.lowCut : snapshot.highCut;
-    return origin + juce::Point<float> (geo.xOf (cut), 0.5f * geo.baseline());
+    return origin + juce::Point<float> (geometry().xOf (cut), readoutHeight);
 }
 
 int EmberScreen::itemAt (juce::Point<float> position) const
@@ -280,7 +280,7 @@ double EmberScreen::setFromReverbTime (int item, double target)
         t = lo;
     }
     parameter.setValueNotifyingHost ((float) t);
-    return timeAt (t);
+    return timeAt (parameter.getValue());
 }
 
 juce::String EmberScreen::readoutText (int item) const

@@ -50,7 +50,7 @@ public:
     int getDragItem() const noexcept { return dragItem; }
 
     /** Where an item can be taken hold of, in the screen's coordinates: a handle's centre, or a
-        cut line at the middle of its height. */
+        cut line where its readout is shown, 20 pixels below the plot's top. */
     juce::Point<float> itemPosition (int item) const;
 
     void paint (juce::Graphics&) override;

@@ -254,8 +254,7 @@ void EmberScreen::paintHandlesAndReadout (juce::Graphics& g, const Geometry& geo
 
     // The readout beside its item, flipped to the left where it would leave the plot.
     const auto handle = isHandle (active);
-    const auto cut = active == lowCutLine ? snapshot.lowCut : snapshot.highCut;
-    const auto anchor = handle ? handlePosition (active) : juce::Point<float> (geo.xOf (cut), 20.0f);
+    const auto anchor = itemPosition (active) - plotArea.getPosition().toFloat();
     const auto offset = handle ? 20.0f : 8.0f, lift = handle ? 14.0f : 0.0f;
     const auto flipped = anchor.x + offset + 200.0f > geo.width;
     const juce::Rectangle<float> box { flipped ? anchor.x - offset - 200.0f : anchor.x + offset, anchor.y - 9.0f - lift, 200.0f, 18.0f };

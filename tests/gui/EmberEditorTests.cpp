@@ -43,6 +43,8 @@ TEST_F (EmberEditorTest, LaysTheControlsOutAsDesigned)
     EXPECT_EQ (plates().getBounds(), juce::Rectangle<int> (0, 52, 732, 536));
     EXPECT_EQ (plates().plateAreas[0], juce::Rectangle<int> (22, 212, 696, 150));
     EXPECT_EQ (plates().plateAreas[1], juce::Rectangle<int> (22, 376, 696, 150));
+    EXPECT_EQ (editor->getScreen().getBounds(), plates().getBounds());
+    EXPECT_EQ (editor->getScreen().getPlotArea(), juce::Rectangle<int> (22, 10, 696, 188));
     EXPECT_EQ (plates().getStyleDropdown().getBounds(), juce::Rectangle<int> (36, 250, 104, 30));
     EXPECT_EQ (plates().getFreezeKey().getBounds(), juce::Rectangle<int> (72, 318, 31, 31));
 

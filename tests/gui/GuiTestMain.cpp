@@ -1,6 +1,8 @@
-#include "tests/support/BareXServer.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#if TUNDRA_X11_HOST
+#include "tools/editorshot/X11Host.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,9 @@ private:
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
-    tundra::test::prepareBareXServer();
+#if TUNDRA_X11_HOST
+    tundra::x11::prepareHost(); // windows (the text prompts) can open on a bare X server too
+#endif
     ::testing::AddGlobalTestEnvironment (new GuiEnvironment());
     return RUN_ALL_TESTS();
 }

@@ -39,6 +39,7 @@ std::vector<GallerySheet> gallerySheets()
                             [skin] (float s) { return shellSheet (skin, 1.0f, s, true); } });
     for (auto percent : { 100, 200 })
         sheets.push_back ({ "editor-" + juce::String (percent), [percent] (float s) { return editorSheet ((float) percent / 100.0f, s); } });
+    sheets.push_back ({ "decay-screen", [] (float s) { return decayScreenSheet (s); } });
     return sheets;
 }
 } // namespace tundra

@@ -43,6 +43,8 @@ juce::Image onyxControlSheet (atlas::onyx::Finish finish, float scale);
 juce::Image knobSheet (atlas::Skin skin, float scale);
 /** The editor shell with an empty body, opened at an interface scale, with or without the preset browser. */
 juce::Image shellSheet (atlas::Skin skin, float interfaceScale, float scale, bool browserOpen = false);
+/** The reverb's decay screen: at rest with a handle under the pointer, and frozen with a cut line under it. */
+juce::Image decayScreenSheet (float scale);
 /** The reverb's whole editor as a host opens it, after `arrange` (when set) has put it in a state. */
 juce::Image editorSheet (float interfaceScale, float scale, const std::function<void (ember::EmberEditor&)>& arrange = {});
 } // namespace tundra

@@ -1,5 +1,14 @@
 #include "BundleHost.h"
 
+#include <chrono>
+#include <thread>
+
+namespace juce
+{
+// JUCE's own step of the message loop; modal loops are off, so the host drives it itself.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace tundra::hosting
 {
 namespace
@@ -54,6 +63,33 @@ juce::String describe (juce::AudioPluginInstance& instance)
         text << juce::String (i + 1).paddedLeft (' ', 2) << "  " << params[i]->getName (64).paddedRight (' ', 20)
              << params[i]->getCurrentValueAsText() << "\n";
     return text;
+}
+
+EditorWindow::EditorWindow (juce::AudioPluginInstance& instance, float scale)
+    : juce::DocumentWindow (instance.getName(), juce::Colours::darkgrey, 0)
+{
+    // No buttons, and a title bar JUCE draws: the window looks the same with or without a window manager.
+    setUsingNativeTitleBar (false);
+    editor = instance.createEditorIfNeeded();
+    if (editor == nullptr)
+        return;
+    editor->setScaleFactor (scale);
+    setContentOwned (editor, true);
+    setTopLeftPosition (0, 0);
+    setVisible (true);
+}
+
+EditorWindow::~EditorWindow()
+{
+    clearContentComponent(); // deletes the editor while the plug-in it shows still lives
+}
+
+void dispatchMessagesFor (int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
 }
 
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,

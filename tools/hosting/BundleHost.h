@@ -23,6 +23,28 @@ LoadedPlugin loadVst3 (const juce::File& bundle, double sampleRate, int blockSiz
 /** Buses, then every parameter with its name and current text, one per line. */
 juce::String describe (juce::AudioPluginInstance& instance);
 
+/** A host's top-level window on the desktop showing the plug-in's own editor, which it creates
+    with createEditorIfNeeded() and deletes when it closes. Needs the message thread. */
+class EditorWindow : public juce::DocumentWindow
+{
+public:
+    /** scale: the host's content scale for the editor (IPlugViewContentScaleSupport), 1 for none. */
+    explicit EditorWindow (juce::AudioPluginInstance& instance, float scale = 1.0f);
+    ~EditorWindow() override;
+
+    /** Null when the plug-in made no editor. */
+    juce::AudioProcessorEditor* getEditor() const { return editor; }
+
+private:
+    juce::AudioProcessorEditor* editor = nullptr; // owned as the window's content
+
+    JUCE_DECLARE_NON_COPYABLE (EditorWindow)
+};
+
+/** Dispatches the calling message thread's messages for about that long, as a host's loop does;
+    a plug-in's editor paints and answers its X events meanwhile. */
+void dispatchMessagesFor (int milliseconds);
+
 /** Prepares the instance for blockSize and renders the stereo input through it in blocks of
     that size (the last one shorter), as a host plays a clip; returns the stereo output. */
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,

@@ -1,0 +1,61 @@
+# JUCE's Linux plug-in message thread polls its queue a thousand times a second, which costs a
+# loaded, idle plug-in a few percent of a core. The VST3 wrapper is compiled here from a copy of
+# its sources in the build tree that takes juce-patches/juce_LinuxMessageThread.h instead, whose
+# thread sleeps until there is work. That header includes JUCE's run-loop internals itself; they
+# have no include guard, so the copy of the wrapper drops its own later include of them.
+# Linux only: the Windows wrapper is JUCE's own, unchanged.
+
+function(tundra_use_idle_message_thread)
+    if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        return()
+    endif()
+
+    set(client "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
+    set(original_header "${client}/utility/juce_LinuxMessageThread.h")
+    # The patched header is JUCE 7.0.5's with the thread's wait changed; another JUCE needs it brought over.
+    file(SHA256 "${original_header}" original_hash)
+    if(NOT original_hash STREQUAL "d2f8ea0e9addee01da395adbdfc8a53a6489db3d456ee13735b1807a8c210874")
+        message(FATAL_ERROR "${original_header} differs from the JUCE 7.0.5 header that "
+            "cmake/juce-patches/juce_LinuxMessageThread.h was made from: carry its change over to this JUCE.")
+    endif()
+
+    set(copy "${CMAKE_BINARY_DIR}/juce-patched/juce_audio_plugin_client")
+    # The wrapper reaches the other utility headers by relative paths, and the module header
+    # includes some of them too: forwarding to the originals keeps each one a single file.
+    file(GLOB utilities RELATIVE "${client}/utility" "${client}/utility/*.h")
+    list(REMOVE_ITEM utilities juce_LinuxMessageThread.h)
+    foreach(name IN LISTS utilities)
+        file(CONFIGURE OUTPUT "${copy}/utility/${name}"
+            CONTENT "#include <juce_audio_plugin_client/utility/${name}>\n")
+    endforeach()
+    configure_file("${PROJECT_SOURCE_DIR}/cmake/juce-patches/juce_LinuxMessageThread.h"
+        "${copy}/utility/juce_LinuxMessageThread.h" COPYONLY)
+    configure_file("${client}/juce_audio_plugin_client_VST3.cpp" "${copy}/juce_audio_plugin_client_VST3.cpp" COPYONLY)
+
+    set(wrapper_source "${client}/VST3/juce_VST3_Wrapper.cpp")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${wrapper_source}")
+    file(READ "${wrapper_source}" wrapper)
+    set(run_loop_include "#include \"juce_events/native/juce_linux_EventLoopInternal.h\"")
+    string(FIND "${wrapper}" "${run_loop_include}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "${wrapper_source} no longer includes the run-loop internals as expected")
+    endif()
+    string(REPLACE "${run_loop_include}" "// juce_linux_EventLoopInternal.h: included by juce_LinuxMessageThread.h" wrapper "${wrapper}")
+    # Written through configure_file, which leaves an unchanged file alone, so nothing rebuilds needlessly.
+    file(WRITE "${CMAKE_BINARY_DIR}/juce-patched/juce_VST3_Wrapper.cpp.in" "${wrapper}")
+    configure_file("${CMAKE_BINARY_DIR}/juce-patched/juce_VST3_Wrapper.cpp.in" "${copy}/VST3/juce_VST3_Wrapper.cpp" COPYONLY)
+
+    # The wrapper target takes its sources from JUCE's interface library: hand it the copy.
+    get_target_property(sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
+    set(original_source "${client}/juce_audio_plugin_client_VST3.cpp")
+    list(FIND sources "${original_source}" index)
+    if(index EQUAL -1)
+        message(FATAL_ERROR "juce_audio_plugin_client_VST3 no longer lists ${original_source}")
+    endif()
+    list(REMOVE_AT sources ${index})
+    list(APPEND sources "${copy}/juce_audio_plugin_client_VST3.cpp")
+    set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${sources}")
+    # JUCE's code, so quiet like the rest of it (QuietJuce.cmake).
+    set_source_files_properties("${copy}/juce_audio_plugin_client_VST3.cpp" TARGET_DIRECTORY TundraReverb_VST3
+        PROPERTIES COMPILE_OPTIONS -w)
+endfunction()

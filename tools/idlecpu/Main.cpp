@@ -1,0 +1,99 @@
+// Loads a VST3 bundle as a host would, prepares it and leaves it idle (no editor, no audio),
+// then reports how much CPU each thread of the process used meanwhile, as a percentage of one core.
+#include "ThreadUsage.h"
+#include "tools/hosting/BundleHost.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <set>
+
+namespace juce
+{
+// JUCE's own step of the message loop: a host's main thread spends its idle time in it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+/** Runs the host's message loop as an idle host does, blocking between messages. */
+void idleFor (Clock::duration duration)
+{
+    const auto end = Clock::now() + duration;
+    while (Clock::now() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+double secondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double> (Clock::now() - start).count();
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
+    if (args.isEmpty() || args.contains ("--help"))
+    {
+        std::cout << "usage: tundra-idlecpu <bundle.vst3> [--seconds N]\n"
+                     "Loads the bundle through VST3 hosting and prepares it at 48 kHz, opens no editor and\n"
+                     "plays no audio, then measures each thread's CPU time over N seconds (10 by default)\n"
+                     "and prints it as a percentage of one core, with the thread's wake-ups per second.\n";
+        return args.isEmpty() ? 1 : 0;
+    }
+    const auto secondsIndex = args.indexOf ("--seconds");
+    const auto seconds = secondsIndex >= 0 ? args[secondsIndex + 1].getDoubleValue() : 10.0;
+    if (seconds <= 0.0)
+    {
+        std::cerr << "error: --seconds needs a positive number\n";
+        return 1;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::set<int> hostThreads;
+    for (const auto& thread : tundra::threads::sampleThreads())
+        hostThreads.insert (thread.id);
+
+    const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
+    auto loaded = tundra::hosting::loadVst3 (bundle, 48000.0, 256);
+    if (! loaded)
+    {
+        std::cerr << "error: " << loaded.error << "\n";
+        return 1;
+    }
+    loaded.instance->enableAllBuses();
+    loaded.instance->disableNonMainBuses();
+    loaded.instance->prepareToPlay (48000.0, 256);
+
+    idleFor (std::chrono::seconds (1)); // past whatever loading left to finish
+    std::map<int, tundra::threads::ThreadUsage> before;
+    for (const auto& thread : tundra::threads::sampleThreads())
+        before[thread.id] = thread;
+    const auto start = Clock::now();
+    idleFor (std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (seconds)));
+    const auto after = tundra::threads::sampleThreads();
+    const auto elapsed = secondsSince (start);
+
+    std::printf ("%s idle for %.1f s in this host (prepared at 48 kHz, no editor, no audio):\n",
+                 loaded.description.name.toRawUTF8(), elapsed);
+    std::printf ("  %-8s %-17s %18s %14s\n", "thread", "name", "CPU (% of a core)", "wake-ups / s");
+    double total = 0.0;
+    for (const auto& thread : after)
+    {
+        const auto earlier = before.find (thread.id);
+        const auto cpu = thread.cpuSeconds - (earlier != before.end() ? earlier->second.cpuSeconds : 0.0);
+        const auto wakeUps = thread.wakeUps - (earlier != before.end() ? earlier->second.wakeUps : 0);
+        total += cpu;
+        std::printf ("  %-8d %-17s %18.3f %14.1f%s\n", thread.id, thread.name.c_str(), 100.0 * cpu / elapsed,
+                     (double) wakeUps / elapsed, hostThreads.count (thread.id) != 0 ? "" : "  (new since loading)");
+    }
+    std::printf ("  %-26s %18.3f\n", "all threads", 100.0 * total / elapsed);
+    loaded.instance->releaseResources();
+    return 0;
+}
