@@ -1,7 +1,12 @@
-// Loads a VST3 bundle as a host would, prepares it and leaves it idle (no editor, no audio),
-// then reports how much CPU each thread of the process used meanwhile, as a percentage of one core.
+// Loads a VST3 bundle as a host would, prepares it and leaves it idle (no editor, no audio), or
+// with --editor shows its editor in a window while an audio thread plays through it, then reports
+// how much CPU each thread of the process used meanwhile, as a percentage of one core.
 #include "ThreadUsage.h"
+#include "tools/editorshot/X11Host.h"
 #include "tools/hosting/BundleHost.h"
+
+#include <atomic>
+#include <thread>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +37,42 @@ double secondsSince (Clock::time_point start)
 {
     return std::chrono::duration<double> (Clock::now() - start).count();
 }
+
+/** Plays quiet noise through the plug-in in 256-sample blocks, paced like a sound card at 48 kHz,
+    on a thread named "audio" so the report tells it apart. */
+class AudioThread
+{
+public:
+    explicit AudioThread (juce::AudioPluginInstance& plugin)
+        : thread ([this, &plugin]
+          {
+              pthread_setname_np (pthread_self(), "audio");
+              juce::AudioBuffer<float> block (plugin.getTotalNumInputChannels() > 2 ? plugin.getTotalNumInputChannels() : 2, 256);
+              juce::MidiBuffer midi;
+              juce::Random random (7);
+              auto due = Clock::now();
+              while (! stop.load())
+              {
+                  for (int c = 0; c < block.getNumChannels(); ++c)
+                      for (int i = 0; i < block.getNumSamples(); ++i)
+                          block.setSample (c, i, 0.05f * (random.nextFloat() - 0.5f));
+                  plugin.processBlock (block, midi);
+                  due += std::chrono::microseconds (5333);
+                  std::this_thread::sleep_until (due);
+              }
+          })
+    {
+    }
+    ~AudioThread()
+    {
+        stop = true;
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
 } // namespace
 
 int main (int argc, char** argv)
@@ -41,10 +82,12 @@ int main (int argc, char** argv)
         args.add (argv[i]);
     if (args.isEmpty() || args.contains ("--help"))
     {
-        std::cout << "usage: tundra-idlecpu <bundle.vst3> [--seconds N]\n"
+        std::cout << "usage: tundra-idlecpu <bundle.vst3> [--seconds N] [--editor]\n"
                      "Loads the bundle through VST3 hosting and prepares it at 48 kHz, opens no editor and\n"
                      "plays no audio, then measures each thread's CPU time over N seconds (10 by default)\n"
-                     "and prints it as a percentage of one core, with the thread's wake-ups per second.\n";
+                     "and prints it as a percentage of one core, with the thread's wake-ups per second.\n"
+                     "--editor shows the editor in a window on the X display (run it under xvfb-run -a without\n"
+                     "one) while a thread named \"audio\" plays noise through the plug-in in real time.\n";
         return args.isEmpty() ? 1 : 0;
     }
     const auto secondsIndex = args.indexOf ("--seconds");
@@ -52,6 +95,13 @@ int main (int argc, char** argv)
     if (seconds <= 0.0)
     {
         std::cerr << "error: --seconds needs a positive number\n";
+        return 1;
+    }
+
+    const auto withEditor = args.contains ("--editor");
+    if (withEditor && ! tundra::x11::prepareHost())
+    {
+        std::cerr << "error: --editor needs an X display\n";
         return 1;
     }
 
@@ -71,7 +121,15 @@ int main (int argc, char** argv)
     loaded.instance->disableNonMainBuses();
     loaded.instance->prepareToPlay (48000.0, 256);
 
-    idleFor (std::chrono::seconds (1)); // past whatever loading left to finish
+    std::unique_ptr<tundra::hosting::EditorWindow> window;
+    std::unique_ptr<AudioThread> audio;
+    if (withEditor)
+    {
+        window = std::make_unique<tundra::hosting::EditorWindow> (*loaded.instance);
+        audio = std::make_unique<AudioThread> (*loaded.instance);
+    }
+
+    idleFor (std::chrono::seconds (1)); // past whatever loading (and opening) left to finish
     std::map<int, tundra::threads::ThreadUsage> before;
     for (const auto& thread : tundra::threads::sampleThreads())
         before[thread.id] = thread;
@@ -80,7 +138,8 @@ int main (int argc, char** argv)
     const auto after = tundra::threads::sampleThreads();
     const auto elapsed = secondsSince (start);
 
-    std::printf ("%s idle for %.1f s in this host (prepared at 48 kHz, no editor, no audio):\n",
+    std::printf (withEditor ? "%s for %.1f s in this host with its editor open and audio playing (48 kHz, 256-sample blocks):\n"
+                            : "%s idle for %.1f s in this host (prepared at 48 kHz, no editor, no audio):\n",
                  loaded.description.name.toRawUTF8(), elapsed);
     std::printf ("  %-8s %-17s %18s %14s\n", "thread", "name", "CPU (% of a core)", "wake-ups / s");
     double total = 0.0;
@@ -94,6 +153,8 @@ int main (int argc, char** argv)
                      (double) wakeUps / elapsed, hostThreads.count (thread.id) != 0 ? "" : "  (new since loading)");
     }
     std::printf ("  %-26s %18.3f\n", "all threads", 100.0 * total / elapsed);
+    audio.reset();
+    window.reset();
     loaded.instance->releaseResources();
     return 0;
 }

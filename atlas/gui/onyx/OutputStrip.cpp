@@ -158,9 +158,49 @@ void OutputStrip::resized()
 
 void OutputStrip::paint (juce::Graphics& g)
 {
-    const auto width = (float) getWidth();
     const auto pixelScale = juce::jmax (0.5f, g.getInternalContext().getPhysicalPixelScaleFactor());
 
+    // The meter repaints every display frame: what stands still is copied, not drawn again.
+    const auto stillWidth = juce::jmax (1, juce::roundToInt ((float) getWidth() * pixelScale));
+    const auto stillHeight = juce::jmax (1, juce::roundToInt ((float) getHeight() * pixelScale));
+    if (! still.isValid() || still.getWidth() != stillWidth || still.getHeight() != stillHeight
+        || std::abs (stillScale - pixelScale) > 0.01f || stillFinish != currentFinish())
+    {
+        still = juce::Image (juce::Image::ARGB, stillWidth, stillHeight, true);
+        juce::Graphics stillGraphics (still);
+        stillGraphics.addTransform (juce::AffineTransform::scale (pixelScale));
+        paintStill (stillGraphics, pixelScale);
+        stillScale = pixelScale;
+        stillFinish = currentFinish();
+    }
+    g.drawImageTransformed (still, juce::AffineTransform::scale ((float) getWidth() / (float) stillWidth,
+                                                                 (float) getHeight() / (float) stillHeight));
+
+    const auto bottom = snap (dbToY (-60.0f), pixelScale);
+    drawValueAndUnit (g, readoutBox, readoutText(), 13.5f, {}, 1.0f, false,
+                      maxPeak >= clipDb ? red : juce::Colour (0xfff4f4f7));
+
+    for (int c = 0; c < 2; ++c)
+        if (channel[c].clip)
+            paintClipLamp (g, { lampX[c], lampY });
+
+    for (int c = 0; c < 2; ++c)
+        if (channel[c].level > -60.0f)
+            paintBar (g, barX[c], snap (dbToY (channel[c].level), pixelScale), bottom, 1.0f, pixelScale);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto hold = channel[c].hold;
+        if (hold <= -60.0f)
+            continue;
+        g.setColour (hold >= clipDb ? red : juce::Colours::white.withAlpha (0.95f));
+        g.fillRect (juce::Rectangle<float> (barX[c], snap (dbToY (hold), pixelScale) - 0.75f, barWidth, 1.5f));
+    }
+}
+
+void OutputStrip::paintStill (juce::Graphics& g, float pixelScale)
+{
+    const auto width = (float) getWidth();
     panelCache.drawPanel (g, *this, getLocalBounds(), currentFinish(), 37);
 
     g.setGradientFill ({ juce::Colours::black.withAlpha (0.45f), width / 2.0f, 24.0f, juce::Colours::transparentBlack,
@@ -182,26 +222,6 @@ void OutputStrip::paint (juce::Graphics& g)
 
     drawEngravedLabel (g, "L", lampX[0], barWell.getBottom() + 14.4f, 9.0f, 0.7f, 0.0f);
     drawEngravedLabel (g, "R", lampX[1], barWell.getBottom() + 14.4f, 9.0f, 0.7f, 0.0f);
-
-    drawValueAndUnit (g, readoutBox, readoutText(), 13.5f, {}, 1.0f, false,
-                      maxPeak >= clipDb ? red : juce::Colour (0xfff4f4f7));
-
-    for (int c = 0; c < 2; ++c)
-        if (channel[c].clip)
-            paintClipLamp (g, { lampX[c], lampY });
-
-    for (int c = 0; c < 2; ++c)
-        if (channel[c].level > -60.0f)
-            paintBar (g, barX[c], snap (dbToY (channel[c].level), pixelScale), bottom, 1.0f, pixelScale);
-
-    for (int c = 0; c < 2; ++c)
-    {
-        const auto hold = channel[c].hold;
-        if (hold <= -60.0f)
-            continue;
-        g.setColour (hold >= clipDb ? red : juce::Colours::white.withAlpha (0.95f));
-        g.fillRect (juce::Rectangle<float> (barX[c], snap (dbToY (hold), pixelScale) - 0.75f, barWidth, 1.5f));
-    }
 }
 
 void OutputStrip::paintScale (juce::Graphics& g)

@@ -76,6 +76,8 @@ public:
 
 private:
     Finish currentFinish() const { return finish ? finish() : Finish::purple; }
+    /** Everything that does not move with the meter, drawn once per size, pixel scale and finish. */
+    void paintStill (juce::Graphics&, float pixelScale);
     void paintScale (juce::Graphics&);
     void paintBar (juce::Graphics&, float x, float top, float bottom, float alpha, float pixelScale);
     void paintClipLamp (juce::Graphics&, juce::Point<float> centre);
@@ -90,6 +92,9 @@ private:
     double clock = 0.0;
     juce::Rectangle<float> barWell, readoutBox;
     PanelCache panelCache;
+    juce::Image still;
+    float stillScale = 0.0f;
+    Finish stillFinish = Finish::purple;
     double lastFrameTime = 0.0;
     juce::VBlankAttachment vblank;
 

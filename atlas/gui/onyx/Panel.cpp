@@ -328,6 +328,16 @@ void PanelCache::drawPanel (juce::Graphics& g, juce::Component& component, juce:
     const auto pixelScale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const auto snap = [pixelScale] (float v) { return std::round (v * pixelScale) / pixelScale; };
     const auto x = snap ((float) (area.getX() - shadowRoom)), y = snap ((float) (area.getY() - shadowRoom));
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale).translated (x, y));
+    if (shownRender != renders || std::abs (pixelScale - shownScale) > 0.01f)
+    {
+        shown = image.rescaled (juce::jmax (1, juce::roundToInt ((float) image.getWidth() * pixelScale / scale)),
+                                juce::jmax (1, juce::roundToInt ((float) image.getHeight() * pixelScale / scale)),
+                                juce::Graphics::highResamplingQuality);
+        shownScale = pixelScale;
+        shownRender = renders;
+    }
+    g.drawImageTransformed (shown, juce::AffineTransform::scale ((float) image.getWidth() / scale / (float) shown.getWidth(),
+                                                                 (float) image.getHeight() / scale / (float) shown.getHeight())
+                                       .translated (x, y));
 }
 } // namespace atlas::onyx

@@ -24,6 +24,10 @@ public:
 
 private:
     juce::Image image;
+    /** The rendered panel resampled once to the screen's pixel scale, so a repaint is a plain copy. */
+    juce::Image shown;
+    float shownScale = 0.0f;
+    int shownRender = -1;
     juce::Rectangle<int> size;
     float scale = 0.0f;
     Finish finish = Finish::purple;
