@@ -2,6 +2,7 @@
 #include "ember/dsp/EmberProcessor.h"
 #include "ember/dsp/ParameterLayout.h"
 #include "ember/gui/EmberEditor.h"
+#include "tests/support/MenuItems.h"
 #include "tests/support/ParameterAccess.h"
 
 #include <gtest/gtest.h>
@@ -121,10 +122,7 @@ TEST_F (EmberEditorTest, TheBlackFinishSurvivesASessionSaveAndLoad)
 {
     juce::PopupMenu menu;
     editor->getHeader().onSettingsMenu (menu);
-    std::function<void()> chooseBlack;
-    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-        if (it.getItem().text == "Black")
-            chooseBlack = it.getItem().action;
+    const auto chooseBlack = tundra::test::menuAction (menu, "Black");
     ASSERT_TRUE (chooseBlack != nullptr);
     chooseBlack();
     EXPECT_EQ (atlas::onyx::finishOf (state().state), atlas::onyx::Finish::black);

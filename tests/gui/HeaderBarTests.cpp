@@ -2,6 +2,7 @@
 #include "atlas/gui/shell/AtlasEditor.h"
 #include "ember/dsp/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
+#include "tests/support/MenuItems.h"
 #include "tests/support/ParameterAccess.h"
 
 #include <gtest/gtest.h>
@@ -162,10 +163,7 @@ TEST_F (HeaderBarTest, TheSettingsMenuTicksTheStoredScale)
 TEST_F (HeaderBarTest, TheSizeChoiceReachesTheEditor)
 {
     const auto menu = header().buildSettingsMenu();
-    std::function<void()> pick150;
-    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-        if (it.getItem().text == "150%")
-            pick150 = it.getItem().action;
+    const auto pick150 = tundra::test::menuAction (menu, "150%");
     ASSERT_TRUE (pick150 != nullptr);
     pick150();
     EXPECT_EQ (editor->getWidth(), 1230);
