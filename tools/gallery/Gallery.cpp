@@ -39,6 +39,9 @@ std::vector<GallerySheet> gallerySheets()
                             [skin] (float s) { return shellSheet (skin, 1.0f, s, true); } });
     for (auto percent : { 100, 200 })
         sheets.push_back ({ "editor-" + juce::String (percent), [percent] (float s) { return editorSheet ((float) percent / 100.0f, s); } });
+    sheets.push_back ({ "editor-frozen", [] (float s) { return editorSheet (1.0f, s, frozenEditor); } });
+    sheets.push_back ({ "editor-black", [] (float s) { return editorSheet (1.0f, s, blackEditor); } });
+    sheets.push_back ({ "editor-hovered-200", [] (float s) { return editorSheet (2.0f, s, hoveredEditor); } });
     sheets.push_back ({ "decay-screen", [] (float s) { return decayScreenSheet (s); } });
     return sheets;
 }

@@ -64,3 +64,29 @@ juce::Image editorSheet (float interfaceScale, float scale, const std::function<
     return picture;
 }
 } // namespace tundra
+
+namespace tundra
+{
+void frozenEditor (ember::EmberEditor& editor)
+{
+    auto& reverb = dynamic_cast<ember::EmberProcessor&> (*editor.getAudioProcessor());
+    reverb.getValueTreeState().getParameter ("freeze")->setValueNotifyingHost (1.0f);
+    editor.getPlates().timerCallback();
+    editor.getScreen().refresh();
+}
+
+void blackEditor (ember::EmberEditor& editor)
+{
+    auto& reverb = dynamic_cast<ember::EmberProcessor&> (*editor.getAudioProcessor());
+    reverb.getValueTreeState().state.setProperty ("onyxFinish", 0, nullptr);
+    editor.getContent().repaint();
+}
+
+void hoveredEditor (ember::EmberEditor& editor)
+{
+    auto& screen = editor.getScreen();
+    const auto at = screen.itemPosition (ember::EmberScreen::midHandle);
+    screen.mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &screen,
+                        &screen, juce::Time(), at, juce::Time(), 1, false });
+}
+} // namespace tundra

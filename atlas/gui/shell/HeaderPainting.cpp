@@ -39,19 +39,26 @@ void skipGap (juce::Rectangle<float>& area, float gap)
     area.removeFromLeft (juce::jmin (gap, area.getWidth()));
 }
 
-/** The silver brand mark, slightly tilted like a signature. */
+/** The silver brand mark, slightly tilted like a signature. Its size is set by the letters' ink:
+    the platforms' font engines read this face's metrics differently (GDI draws it at 40 %). */
 void drawBrandMark (juce::Graphics& g, juce::Rectangle<float>& block)
 {
-    const auto font = faceFont (Face::handwritingDisplay, 0, 31.0f);
-    const juce::String name { "Tundra" };
-    const auto box = block.removeFromLeft (juce::jmin (std::ceil (font.getStringWidthFloat (name)) + 8.0f, block.getWidth()));
-    const auto centreY = block.getCentreY();
-
+    constexpr float size = 31.0f, inkHeightPerSize = 0.65f;
+    const auto font = faceFont (Face::handwritingDisplay, 0, size);
     juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font, name, box.getX(), centreY + 0.36f * font.getAscent());
+    glyphs.addLineOfText (font, "Tundra", 0.0f, 0.0f);
     juce::Path mark;
     glyphs.createPath (mark);
-    mark.applyTransform (juce::AffineTransform::rotation (-0.05235988f, box.getCentreX(), centreY));
+    const auto ink = mark.getBounds();
+    if (ink.isEmpty())
+        return;
+    const auto inkScale = inkHeightPerSize * size / ink.getHeight();
+
+    const auto box = block.removeFromLeft (juce::jmin (std::ceil (ink.getRight() * inkScale) + 8.0f, block.getWidth()));
+    const auto centreY = block.getCentreY();
+    mark.applyTransform (juce::AffineTransform::scale (inkScale)
+                             .translated (box.getX(), centreY + 0.36f * font.getAscent())
+                             .rotated (-0.05235988f, box.getCentreX(), centreY));
 
     const auto bounds = mark.getBounds();
     juce::ColourGradient silver (juce::Colour (0xfff7f7f9), bounds.getTopLeft(), juce::Colour (0xfff7f7f9), bounds.getBottomRight(), false);
