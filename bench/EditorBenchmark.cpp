@@ -1,5 +1,7 @@
 // Opening the editor: building it and painting it completely once, at 100 % and 200 %, against
-// JUCE's generic editor of the same processor (its sliders) measured in the same run.
+// JUCE's generic editor of the same processor (its sliders) measured in the same run. Cold: the
+// first editor in a process, which also loads the typefaces and renders the machined panels;
+// warm: opening it again, as a user toggling the window does.
 
 #include "ember/dsp/EmberProcessor.h"
 
@@ -19,6 +21,18 @@ void openAndPaint (ember::EmberProcessor& processor, bool generic)
     if (! generic)
         processor.editorBeingDeleted (editor.get());
 }
+
+void EditorColdOpenAndFirstPaint (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        juce::ScopedJuceInitialiser_GUI juce; // all of JUCE's caches go with it
+        ember::EmberProcessor processor;
+        processor.getValueTreeState().state.setProperty ("uiScale", (double) state.range (0) / 100.0, nullptr);
+        openAndPaint (processor, false);
+    }
+}
+BENCHMARK (EditorColdOpenAndFirstPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 
 void EditorOpenAndFirstPaint (benchmark::State& state)
 {

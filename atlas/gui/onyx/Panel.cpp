@@ -309,6 +309,52 @@ juce::Image renderPanel (juce::Rectangle<int> size, float scale, Finish finish, 
     return image;
 }
 
+namespace
+{
+/** Rendered panels kept while JUCE runs: an editor opened again, or a second instance's, finds
+    its panels ready instead of rendering them anew. Bounded; message thread only. */
+class SharedPanels final : public juce::DeletedAtShutdown
+{
+public:
+    ~SharedPanels() override { clearSingletonInstance(); }
+
+    juce::Image get (juce::Rectangle<int> size, float scale, Finish finish, int variant)
+    {
+        for (auto it = recent.begin(); it != recent.end(); ++it)
+        {
+            if (it->width == size.getWidth() && it->height == size.getHeight() && it->scale == scale
+                && it->finish == finish && it->variant == variant)
+            {
+                auto found = std::move (*it);
+                recent.erase (it);
+                recent.push_back (found);
+                return found.image;
+            }
+        }
+        if (recent.size() >= capacity)
+            recent.erase (recent.begin());
+        recent.push_back ({ size.getWidth(), size.getHeight(), scale, finish, variant, renderPanel (size, scale, finish, variant) });
+        return recent.back().image;
+    }
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (SharedPanels)
+
+private:
+    struct Entry
+    {
+        int width, height;
+        float scale;
+        Finish finish;
+        int variant;
+        juce::Image image;
+    };
+    static constexpr size_t capacity = 8;
+    std::vector<Entry> recent;
+};
+
+JUCE_IMPLEMENT_SINGLETON (SharedPanels)
+} // namespace
+
 void PanelCache::drawPanel (juce::Graphics& g, juce::Component& component, juce::Rectangle<int> area, Finish newFinish,
                             int newVariant)
 {
@@ -320,7 +366,7 @@ void PanelCache::drawPanel (juce::Graphics& g, juce::Component& component, juce:
         scale = s;
         finish = newFinish;
         variant = newVariant;
-        image = renderPanel (size, scale, finish, variant);
+        image = SharedPanels::getInstance()->get (size, scale, finish, variant);
         ++renders;
     }
 
