@@ -160,14 +160,16 @@ std::optional<tundra::threads::ThreadUsage> pluginMessageThread()
     return std::nullopt;
 }
 
-// JUCE's Linux plug-in message thread polls its queue a thousand times a second; the wrapper we
-// build lets it sleep until there is work, a handful of wake-ups a second while idle. A busy
-// machine can only lower the count.
+// JUCE's Linux plug-in message thread polls its queue about a thousand times a second; the
+// wrapper we build lets it sleep until there is work: a few dozen wake-ups a second while idle,
+// more while loading leaves messages behind or an X display sends events. The bound sits far
+// from both, so neither a busy machine nor a display decides the outcome.
 TEST_F (Host, IdlePluginMessageThreadSleepsUntilThereIsWork)
 {
     auto loaded = load();
     ASSERT_TRUE (loaded);
     loaded.instance->prepareToPlay (rate, blockSize);
+    std::this_thread::sleep_for (std::chrono::milliseconds (500)); // past what loading left to do
     const auto before = pluginMessageThread();
     ASSERT_TRUE (before.has_value()) << "no thread named \"JUCE Plugin Msg\": the bundle was built with JUCE's own message thread";
     const auto start = std::chrono::steady_clock::now();
@@ -176,7 +178,7 @@ TEST_F (Host, IdlePluginMessageThreadSleepsUntilThereIsWork)
     const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE (after.has_value());
     ASSERT_EQ (after->id, before->id);
-    EXPECT_LT ((double) (after->wakeUps - before->wakeUps) / seconds, 100.0) << "wake-ups a second";
+    EXPECT_LT ((double) (after->wakeUps - before->wakeUps) / seconds, 300.0) << "wake-ups a second";
     loaded.instance->releaseResources();
 }
 #endif
