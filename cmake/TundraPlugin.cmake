@@ -1,5 +1,11 @@
 # The plug-in target and its identity. TundraReverb is the shared-code static library
-# that the VST3 wrapper, the tests, the benchmarks and the tools all link.
+# that the VST3 wrapper, the standalone app, the tests, the benchmarks and the tools all link.
+
+# The standalone app lets Linux users try the reverb without a host; Windows ships the VST3 only.
+set(TUNDRA_FORMATS VST3)
+if(NOT WIN32)
+    list(APPEND TUNDRA_FORMATS Standalone)
+endif()
 
 juce_add_plugin(TundraReverb
     PRODUCT_NAME "Tundra Reverb"
@@ -7,7 +13,7 @@ juce_add_plugin(TundraReverb
     VERSION 1.0.12
     PLUGIN_MANUFACTURER_CODE Atls
     PLUGIN_CODE Aemb
-    FORMATS VST3
+    FORMATS ${TUNDRA_FORMATS}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -55,6 +61,11 @@ target_link_libraries(TundraReverb
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
+
+if(TARGET TundraReverb_Standalone)
+    # The standalone window's audio and MIDI settings.
+    target_link_libraries(TundraReverb PRIVATE juce::juce_audio_utils)
+endif()
 
 juce_generate_juce_header(TundraReverb)
 

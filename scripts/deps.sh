@@ -8,6 +8,7 @@ tundra_packages=(
     juce-modules-source
     libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libgtest-dev googletest libbenchmark-dev
+    libasound2-dev
     xvfb xauth
 )
 

@@ -92,6 +92,42 @@ namespace
         XSetSelectionOwner (display, selection, owner, CurrentTime);
     }
 
+    /** A window property's raw items, or an empty block when the window has none by that name. */
+    juce::MemoryBlock propertyOf (Display* display, Window window, const char* name, int& format)
+    {
+        Atom type {};
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        const auto property = XInternAtom (display, name, True);
+        if (property == None
+            || XGetWindowProperty (display, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &count, &remaining,
+                                   &data)
+                   != Success
+            || data == nullptr)
+            return {};
+        // Xlib hands 32-bit items over as longs.
+        const auto itemSize = format == 32 ? sizeof (long) : (size_t) format / 8;
+        juce::MemoryBlock bytes (data, count * itemSize);
+        XFree (data);
+        return bytes;
+    }
+
+    /** The process that made the window, as its toolkit declares it (_NET_WM_PID), or -1. */
+    long processOf (Display* display, Window window)
+    {
+        int format = 0;
+        const auto bytes = propertyOf (display, window, "_NET_WM_PID", format);
+        return format == 32 && bytes.getSize() == sizeof (long) ? *static_cast<const long*> (bytes.getData()) : -1;
+    }
+
+    /** The window's title: toolkits write it as UTF-8, which XFetchName does not read. */
+    juce::String titleOf (Display* display, Window window)
+    {
+        int format = 0;
+        const auto bytes = propertyOf (display, window, "WM_NAME", format);
+        return format == 8 ? juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()) : juce::String();
+    }
+
     juce::Rectangle<int> screenAreaOf (Display* display)
     {
         const auto screen = DefaultScreen (display);
@@ -129,6 +165,34 @@ juce::Rectangle<int> screenArea()
 {
     const DisplayConnection display (XOpenDisplay (nullptr));
     return display != nullptr ? screenAreaOf (display.get()) : juce::Rectangle<int>();
+}
+
+juce::Rectangle<int> windowOf (int processId, const juce::String& title)
+{
+    const DisplayConnection display (XOpenDisplay (nullptr));
+    if (display == nullptr)
+        return {};
+    const auto root = DefaultRootWindow (display.get());
+    Window rootReturn {}, parent {};
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display.get(), root, &rootReturn, &parent, &children, &count) == 0)
+        return {};
+    const std::unique_ptr<Window, decltype (&XFree)> ownedChildren (children, &XFree);
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes {};
+        if (titleOf (display.get(), children[i]) != title || processOf (display.get(), children[i]) != processId
+            || XGetWindowAttributes (display.get(), children[i], &attributes) == 0
+            || attributes.map_state != IsViewable)
+            continue;
+        int x = 0, y = 0;
+        Window child {};
+        XTranslateCoordinates (display.get(), children[i], root, 0, 0, &x, &y, &child);
+        return { x, y, attributes.width, attributes.height };
+    }
+    return {};
 }
 
 juce::Image capture (juce::Rectangle<int> area)

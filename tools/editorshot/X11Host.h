@@ -15,6 +15,10 @@ bool prepareHost();
 /** The screen's size in pixels, or empty when there is no display. */
 juce::Rectangle<int> screenArea();
 
+/** Where the process's top-level window titled title is on the screen (screen pixels, its frame
+    excluded), or empty while it has no such window showing. */
+juce::Rectangle<int> windowOf (int processId, const juce::String& title);
+
 /** The pixels the X server shows within area (screen pixels, clipped to the screen), read from
     the root window of $DISPLAY: embedded windows such as a plug-in's editor included. An invalid
     image when there is no display. */

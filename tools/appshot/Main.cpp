@@ -1,0 +1,146 @@
+// Starts the standalone app on the X display, waits for its window (the one its process made), writes a PNG of what the
+// screen shows there and asks the app to quit as a terminal's Ctrl+C does. The exit status is
+// the app's own, so a test fails when it crashes, hangs on quitting or reports an error.
+#include "tools/editorshot/X11Host.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+/** The child's exit status once it has ended, or nothing while it runs. */
+std::optional<int> exitStatus (pid_t child)
+{
+    int status = 0;
+    if (waitpid (child, &status, WNOHANG) != child)
+        return std::nullopt;
+    if (WIFEXITED (status))
+        return WEXITSTATUS (status);
+    std::cerr << "error: the app ended by signal " << WTERMSIG (status) << "\n";
+    return 128 + WTERMSIG (status);
+}
+
+std::optional<int> waitForExit (pid_t child, std::chrono::seconds limit)
+{
+    for (const auto end = Clock::now() + limit; Clock::now() < end;)
+    {
+        if (const auto status = exitStatus (child))
+            return status;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    return std::nullopt;
+}
+
+int distinctColours (const juce::Image& image, int limit)
+{
+    std::set<juce::uint32> seen;
+    for (int y = 0; y < image.getHeight() && (int) seen.size() < limit; ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            seen.insert (image.getPixelAt (x, y).getARGB());
+    return (int) seen.size();
+}
+
+bool writePng (const juce::Image& image, const juce::File& output)
+{
+    output.getParentDirectory().createDirectory();
+    output.deleteFile();
+    juce::FileOutputStream stream (output);
+    juce::PNGImageFormat png;
+    return stream.openedOk() && png.writeImageToStream (image, stream);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 3 || argc > 4)
+    {
+        std::cout << "usage: tundra-appshot <app> <output.png> [seconds]\n"
+                     "Starts the standalone app on the X display ($DISPLAY; without one run it under xvfb-run -a),\n"
+                     "waits for its window, lets it paint for the given seconds (2 by default), writes a PNG of the\n"
+                     "window and quits the app with SIGINT. Exits with the app's own exit status.\n";
+        return 1;
+    }
+    const juce::String title (JucePlugin_Name);
+    const auto paintSeconds = argc == 4 ? juce::String (argv[3]).getDoubleValue() : 2.0;
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
+    if (! tundra::x11::prepareHost())
+    {
+        std::cerr << "error: no X display\n";
+        return 1;
+    }
+
+    pid_t child = 0;
+    char* childArgs[] { argv[1], nullptr };
+    if (const auto error = posix_spawn (&child, argv[1], nullptr, nullptr, childArgs, environ); error != 0)
+    {
+        std::cerr << "error: cannot start " << argv[1] << ": " << std::strerror (error) << "\n";
+        return 1;
+    }
+
+    const auto quit = [child] {
+        kill (child, SIGINT);
+        if (const auto status = waitForExit (child, std::chrono::seconds (30)))
+            return *status;
+        std::cerr << "error: the app did not quit within 30 s of SIGINT\n";
+        kill (child, SIGKILL);
+        waitpid (child, nullptr, 0);
+        return 1;
+    };
+
+    // Generous: a sanitizer build starts several times slower.
+    juce::Rectangle<int> area;
+    for (const auto end = Clock::now() + std::chrono::seconds (60); area.isEmpty() && Clock::now() < end;)
+    {
+        if (const auto status = exitStatus (child))
+        {
+            std::cerr << "error: the app ended (status " << *status << ") before it showed a window\n";
+            return 1;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        area = tundra::x11::windowOf ((int) child, title);
+    }
+    if (area.isEmpty())
+    {
+        std::cerr << "error: no window titled \"" << title << "\" within 60 s\n";
+        quit();
+        return 1;
+    }
+
+    std::this_thread::sleep_for (std::chrono::milliseconds ((int) (paintSeconds * 1000.0)));
+    area = tundra::x11::windowOf ((int) child, title);
+    const auto shot = tundra::x11::capture (area);
+    bool fine = true;
+    if (! shot.isValid() || distinctColours (shot, 16) < 16)
+    {
+        std::cerr << "error: the window shows almost nothing: the editor did not paint\n";
+        fine = false;
+    }
+    else if (! writePng (shot, output))
+    {
+        std::cerr << "error: cannot write " << output.getFullPathName() << "\n";
+        fine = false;
+    }
+    else
+    {
+        std::cout << "window \"" << title << "\": " << area.getWidth() << " x " << area.getHeight() << " written to "
+                  << output.getFullPathName() << "\n";
+    }
+
+    const auto status = quit();
+    if (status != 0)
+        std::cerr << "error: the app exited with status " << status << "\n";
+    return fine ? status : 1;
+}
