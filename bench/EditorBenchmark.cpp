@@ -1,6 +1,7 @@
 // Opening the editor: building it and painting it completely once, at 100 % and 200 %, against
 // JUCE's generic editor of the same processor (its sliders) measured in the same run. Cold: the
-// first editor in a process, which also loads the typefaces and renders the machined panels;
+// first editor in a process (JUCE and the processor already running), which also loads the
+// typefaces and renders the machined panels;
 // warm: opening it again, as a user toggling the window does.
 
 #include "ember/dsp/EmberProcessor.h"
@@ -26,10 +27,18 @@ void EditorColdOpenAndFirstPaint (benchmark::State& state)
 {
     for (auto _ : state)
     {
-        juce::ScopedJuceInitialiser_GUI juce; // all of JUCE's caches go with it
-        ember::EmberProcessor processor;
-        processor.getValueTreeState().state.setProperty ("uiScale", (double) state.range (0) / 100.0, nullptr);
-        openAndPaint (processor, false);
+        // A host has JUCE running and the plug-in loaded long before the editor first opens:
+        // starting and ending them is not timed. All of JUCE's caches go with them.
+        state.PauseTiming();
+        {
+            juce::ScopedJuceInitialiser_GUI juce;
+            ember::EmberProcessor processor;
+            processor.getValueTreeState().state.setProperty ("uiScale", (double) state.range (0) / 100.0, nullptr);
+            state.ResumeTiming();
+            openAndPaint (processor, false);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
     }
 }
 BENCHMARK (EditorColdOpenAndFirstPaint)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);

@@ -29,4 +29,12 @@ float stableRenderScale (juce::Graphics& g, juce::Component& component, float lo
     }
     return juce::jlimit (lo, hi, scale);
 }
+
+float likelyRenderScale (const juce::Component& component, float lo, float hi)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto likely = juce::Component::getApproximateScaleFactorForComponent (&component)
+                        * (display != nullptr ? (float) display->scale : 1.0f);
+    return juce::jlimit (lo, hi, likely);
+}
 } // namespace atlas

@@ -22,4 +22,9 @@ struct RenderScaleAnchor
 /** The pixel scale an image cache should render at: the context's scale limited to lo ... hi,
     frozen while the enclosing editor is being resized. */
 float stableRenderScale (juce::Graphics& g, juce::Component& component, float lo, float hi);
+
+/** The scale stableRenderScale will most likely give the component's first paint, before it is on
+    a screen: its own transforms times the main display's scale, limited to lo ... hi. Caches
+    rendered ahead of the first paint use it. */
+float likelyRenderScale (const juce::Component& component, float lo, float hi);
 } // namespace atlas

@@ -33,6 +33,7 @@ const KnobSpec knobSpecs[EmberPlates::knobCount] {
 };
 
 constexpr int plateStyleIndex = 2; // "Plate" has no early reflections
+constexpr int topTexture = 23, bottomTexture = 35; // the plates' panel texture variants
 
 /** Six arms through the centre: the freeze key's snowflake. */
 juce::Path snowflake()
@@ -145,6 +146,8 @@ void EmberPlates::resized()
     {
         c.setBounds (juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h));
     };
+    panelCaches[0].prefetch (*this, plateAreas[0], currentFinish(), topTexture);
+    panelCaches[1].prefetch (*this, plateAreas[1], currentFinish(), bottomTexture);
     place (styleDropdown, top.getX() + 14.0f, top.getY() + 38.0f, 104.0f, 30.0f);
     place (freezeKey, top.getX() + 50.5f, top.getY() + 106.5f, 31.0f, 31.0f);
     for (int i = 0; i < knobCount; ++i)
@@ -162,8 +165,8 @@ void EmberPlates::paint (juce::Graphics& g)
     const auto top = plateAreas[0], bottom = plateAreas[1];
     if (top.isEmpty())
         return;
-    panelCaches[0].drawPanel (g, *this, top, currentFinish(), 23);
-    panelCaches[1].drawPanel (g, *this, bottom, currentFinish(), 35);
+    panelCaches[0].drawPanel (g, *this, top, currentFinish(), topTexture);
+    panelCaches[1].drawPanel (g, *this, bottom, currentFinish(), bottomTexture);
 
     const auto styleCentre = (float) top.getX() + 66.0f;
     atlas::onyx::drawEngravedLabel (g, "Style", styleCentre, (float) top.getY() + 30.0f, 11.5f, 0.92f, 0.0f);

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <future>
 
 namespace ember
 {
@@ -54,6 +55,7 @@ public:
     juce::Point<float> itemPosition (int item) const;
 
     void paint (juce::Graphics&) override;
+    void resized() override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -90,8 +92,8 @@ private:
     void repaintPlot();
 
     // Painting, in EmberScreenPainting.cpp.
+    juce::String backgroundKeyFor (float scale) const;
     juce::String plotKeyFor (const juce::String& backgroundKeyToUse) const;
-    void renderBackground (float scale);
     void renderPlot (float scale);
     void paintGrid (juce::Graphics&, const Geometry&) const;
     void paintCurve (juce::Graphics&, const Geometry&) const;
@@ -111,6 +113,9 @@ private:
     juce::Point<float> lastMouse;
     juce::Image background, plot;
     juce::String backgroundKey, plotKey;
+    /** The background rendered ahead of the first paint, on a thread of its own, and its key. */
+    std::future<juce::Image> nextBackground;
+    juce::String nextBackgroundKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EmberScreen)
 };

@@ -49,21 +49,95 @@ float limitedY (float y, float height)
     return juce::jmax (y, -8.0f * juce::jmax (height, 1.0f));
 }
 
+/** The parts of a background ring (an ellipse 3 r wide and 2 r high, turned by -0.12 radians and
+    centred on centre) that cross view, as open paths reaching a point beyond it at each end.
+    The rings are many times larger than the screen: stroking them whole cost more than the rest
+    of the editor's first paint. */
+juce::Path visibleArcs (float radius, juce::Point<float> centre, juce::Rectangle<float> view)
+{
+    // Steps short enough that a chord strays less than a twentieth of a unit from the curve,
+    // whose tightest bend (at the ends of the long axis) has a radius of 2.25 r.
+    const auto step = std::sqrt (8.0f * 0.05f / (2.25f * radius));
+    const auto steps = (int) std::ceil (juce::MathConstants<float>::twoPi / step);
+    const auto turn = juce::AffineTransform::rotation (-0.12f).translated (centre);
+    const auto pointAt = [&] (int k)
+    {
+        const auto angle = juce::MathConstants<float>::twoPi * (float) k / (float) steps;
+        return juce::Point<float> (1.5f * radius * std::cos (angle), radius * std::sin (angle)).transformedBy (turn);
+    };
+
+    const auto seen = [&] (int k)
+    { return view.intersects (juce::Rectangle<float> (pointAt (k), pointAt (k + 1)).expanded (0.5f)); };
+
+    // Start where the ring is out of sight, so no part is stroked twice where the angle wraps.
+    int start = 0;
+    while (start < steps && seen (start))
+        ++start;
+
+    juce::Path arcs;
+    bool drawing = false;
+    for (int k = start; k < start + steps; ++k)
+    {
+        if (! seen (k))
+        {
+            drawing = false;
+            continue;
+        }
+        if (! drawing)
+            arcs.startNewSubPath (pointAt (k));
+        arcs.lineTo (pointAt (k + 1));
+        drawing = true;
+    }
+    return arcs;
+}
+
 juce::Image newImage (int width, int height, float scale)
 {
     return { juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) width * scale)),
              juce::jmax (1, juce::roundToInt ((float) height * scale)), true };
+}
+/** The screen's background over a width x height screen, at scale pixels per unit. It depends on
+    nothing else, so it can render on any thread. */
+juce::Image renderBackground (int width, int height, float scale)
+{
+    auto background = newImage (width, height, scale);
+    juce::Graphics g (background);
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    const auto area = juce::Rectangle<int> (width, height).toFloat();
+    const auto w = area.getWidth(), h = area.getHeight();
+    g.setColour (screenBlack);
+    g.fillRect (area);
+    g.reduceClipRegion (juce::Rectangle<int> (width, height));
+
+    // Faint rings around a centre far below and left of the view.
+    const auto centre = juce::Point<float> (area.getX() - 0.25f * w, area.getY() + 1.9f * h);
+    int i = 0;
+    for (float radius = 300.0f; radius < 2200.0f; radius += (float) ((37 * i) % 23 + 9), ++i)
+    {
+        const auto thickness = (float) ((13 * i) % 7 + 3);
+        g.setColour (juce::Colour (205, 205, 212).withAlpha (std::abs (std::sin (1.7f * (float) i)) * 0.014f + 0.008f));
+        g.strokePath (visibleArcs (radius, centre, area.expanded (thickness)), juce::PathStrokeType (thickness));
+    }
+
+    // The middle darkened, so the rings show toward the edges.
+    g.setGradientFill (juce::ColourGradient (screenBlack.withAlpha (0.7f), area.getX() + 0.5f * w, area.getY() + 0.45f * h,
+                                             screenBlack.withAlpha (0.0f), area.getX(), area.getY(), true));
+    g.fillRect (area);
+    return background;
 }
 } // namespace
 
 void EmberScreen::paint (juce::Graphics& g)
 {
     const auto s = atlas::stableRenderScale (g, *this, 2.0f, 4.0f);
-    const auto newBackgroundKey = juce::String (getWidth()) + "x" + juce::String (getHeight()) + "@" + juce::String (s) + " skin "
-                                  + juce::String ((int) atlas::palette().skin);
+    const auto newBackgroundKey = backgroundKeyFor (s);
     if (newBackgroundKey != backgroundKey)
     {
-        renderBackground (s);
+        if (nextBackground.valid() && nextBackgroundKey == newBackgroundKey)
+            background = nextBackground.get();
+        else
+            background = renderBackground (getWidth(), getHeight(), s);
         backgroundKey = newBackgroundKey;
         plotKey.clear();
     }
@@ -78,6 +152,23 @@ void EmberScreen::paint (juce::Graphics& g)
         plotKey = newPlotKey;
     }
     drawAligned (g, plot, plotArea.getPosition(), s);
+}
+
+void EmberScreen::resized()
+{
+    const auto likelyKey = backgroundKeyFor (atlas::likelyRenderScale (*this, 2.0f, 4.0f));
+    if (getWidth() <= 0 || getHeight() <= 0 || likelyKey == backgroundKey || likelyKey == nextBackgroundKey)
+        return;
+    // The rings take a good part of the first paint: they render meanwhile.
+    nextBackgroundKey = likelyKey;
+    nextBackground = std::async (std::launch::async, renderBackground, getWidth(), getHeight(),
+                                 atlas::likelyRenderScale (*this, 2.0f, 4.0f));
+}
+
+juce::String EmberScreen::backgroundKeyFor (float scale) const
+{
+    return juce::String (getWidth()) + "x" + juce::String (getHeight()) + "@" + juce::String (scale) + " skin "
+           + juce::String ((int) atlas::palette().skin);
 }
 
 juce::String EmberScreen::plotKeyFor (const juce::String& backgroundKeyToUse) const
@@ -104,36 +195,6 @@ void EmberScreen::drawAligned (juce::Graphics& g, const juce::Image& image, juce
     { return (float) std::round ((float) (from + position) * scale) / scale - (float) from; };
     g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale)
                                        .translated (aligned (offset.x, at.x), aligned (offset.y, at.y)));
-}
-
-void EmberScreen::renderBackground (float scale)
-{
-    background = newImage (getWidth(), getHeight(), scale);
-    juce::Graphics g (background);
-    g.addTransform (juce::AffineTransform::scale (scale));
-
-    const auto area = getLocalBounds().toFloat();
-    const auto w = area.getWidth(), h = area.getHeight();
-    g.setColour (screenBlack);
-    g.fillRect (area);
-    g.reduceClipRegion (getLocalBounds());
-
-    // Faint rings around a centre far below and left of the view.
-    const auto centre = juce::Point<float> (area.getX() - 0.25f * w, area.getY() + 1.9f * h);
-    int i = 0;
-    for (float radius = 300.0f; radius < 2200.0f; radius += (float) ((37 * i) % 23 + 9), ++i)
-    {
-        juce::Path ring;
-        ring.addEllipse (-1.5f * radius, -radius, 3.0f * radius, 2.0f * radius);
-        ring.applyTransform (juce::AffineTransform::rotation (-0.12f).translated (centre));
-        g.setColour (juce::Colour (205, 205, 212).withAlpha (std::abs (std::sin (1.7f * (float) i)) * 0.014f + 0.008f));
-        g.strokePath (ring, juce::PathStrokeType ((float) ((13 * i) % 7 + 3)));
-    }
-
-    // The middle darkened, so the rings show toward the edges.
-    g.setGradientFill (juce::ColourGradient (screenBlack.withAlpha (0.7f), area.getX() + 0.5f * w, area.getY() + 0.45f * h,
-                                             screenBlack.withAlpha (0.0f), area.getX(), area.getY(), true));
-    g.fillRect (area);
 }
 
 void EmberScreen::renderPlot (float scale)

@@ -197,6 +197,44 @@ TEST_F (OutputStripTest, BlockBetweenCollectionsCountsTowardsTheNextFrameOnce)
     EXPECT_NEAR (strip.getMaxPeak(), halfDb, 1.0e-4f);
 }
 
+TEST_F (OutputStripTest, FramesRepaintOnlyWhatLooksDifferent)
+{
+    const auto frameRepaints = [this] { return strip.onFrame (now += frame); };
+    const auto bars = strip.getBarWell().getSmallestIntegerContainer();
+    const auto readout = strip.getReadoutBox().getSmallestIntegerContainer();
+
+    frameRepaints(); // the first frame draws whatever was there before
+    EXPECT_TRUE (frameRepaints().isEmpty()) << "silence, once shown, repaints nothing";
+
+    play ({ 0.5f, 0.5f });
+    auto area = frameRepaints();
+    EXPECT_TRUE (area.contains (bars));
+    EXPECT_TRUE (area.contains (readout)) << "a new maximum changes the readout";
+    EXPECT_TRUE (area.getUnion (strip.meterRegion()) == strip.meterRegion()) << "never more than the meter";
+
+    play ({ 0.5f, 0.5f }); // the same peak again: the bars stay where they are
+    EXPECT_TRUE (frameRepaints().isEmpty());
+
+    area = frameRepaints(); // no new data: the bars fall, the readout keeps its maximum
+    EXPECT_TRUE (area.contains (bars));
+    EXPECT_FALSE (area.intersects (readout));
+
+    play ({ 1.0f, 0.1f });
+    area = frameRepaints();
+    EXPECT_TRUE (area.contains (juce::Point<int> (37, 68))) << "the lamp that lit";
+    EXPECT_TRUE (area.contains (readout));
+
+    // Frames 10 ms apart (a 100 Hz display): the meter moves on every other one, and the
+    // skipped frame's change is not lost.
+    play ({ 0.5f, 0.5f });
+    EXPECT_TRUE (strip.onFrame (now += 0.010).isEmpty());
+    EXPECT_TRUE (strip.onFrame (now += 0.010).contains (bars));
+    EXPECT_TRUE (strip.onFrame (now += 0.010).isEmpty());
+    // 60 Hz: every frame.
+    EXPECT_FALSE (strip.onFrame (now += 1.0 / 60.0).isEmpty());
+    EXPECT_FALSE (strip.onFrame (now += 1.0 / 60.0).isEmpty());
+}
+
 TEST_F (OutputStripTest, PaintingShowsTheLatchedLamps)
 {
     const SkinScope skin (atlas::Skin::onyx);

@@ -19,6 +19,7 @@ constexpr float barWidth = 14.4f;
 constexpr float barX[2] { 30.4f, 50.4f };
 constexpr float lampX[2] { 37.6f, 57.6f };
 constexpr float lampY = 68.8f;
+constexpr int panelTexture = 37; // the texture variant of the strip's panel
 constexpr float lampRadius = 2.6f;
 const juce::Colour red { 0xffff3b30 };
 const juce::Colour shade { juce::Colour::fromRGB (16, 14, 24) };
@@ -60,7 +61,7 @@ void OutputStrip::setAttachedComponent (juce::Component* component, int knobInde
     resized();
 }
 
-void OutputStrip::onFrame (double nowSeconds)
+juce::Rectangle<int> OutputStrip::onFrame (double nowSeconds)
 {
     const auto dt = frameInterval (lastFrameTime, nowSeconds);
     clock += dt;
@@ -90,7 +91,50 @@ void OutputStrip::onFrame (double nowSeconds)
     if (readout)
         maxPeak = readout();
 
-    repaint (meterRegion());
+    // Every repaint costs the host a paint, an image upload and wake-ups; beyond 60 Hz the eye
+    // gains nothing from a meter. Displays without a rate make JUCE tick at 100 Hz.
+    if (lastRepaintTime >= 0.0 && nowSeconds - lastRepaintTime < 0.0125 && nowSeconds >= lastRepaintTime)
+        return {};
+
+    // Most frames move a bar by a pixel or none: the readout and the lamps change far less often.
+    const auto now = shownNow();
+    juce::Rectangle<int> changed;
+    if (! now.sameBars (shown))
+        changed = barWell.expanded (2.0f).getSmallestIntegerContainer();
+    if (maxPeak != shownPeak) // the text is only worked out when the peak moved
+    {
+        const auto text = readoutText() + (maxPeak >= clipDb ? " red" : "");
+        if (text != shownReadout)
+            changed = changed.getUnion (readoutBox.expanded (2.0f).getSmallestIntegerContainer());
+        shownReadout = text;
+        shownPeak = maxPeak;
+    }
+    if (now.clip[0] != shown.clip[0] || now.clip[1] != shown.clip[1])
+        changed = changed.getUnion (juce::Rectangle<float>::leftTopRightBottom (lampX[0] - 4.0f * lampRadius, lampY - 4.0f * lampRadius,
+                                                                               lampX[1] + 4.0f * lampRadius, lampY + 4.0f * lampRadius)
+                                        .getSmallestIntegerContainer());
+    shown = now;
+    if (! changed.isEmpty())
+    {
+        repaint (changed);
+        lastRepaintTime = nowSeconds;
+    }
+    return changed;
+}
+
+OutputStrip::Shown OutputStrip::shownNow() const
+{
+    const auto pixelRow = [this] (float dB) { return juce::roundToInt (dbToY (dB) * paintedPixelScale); };
+    Shown now;
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto& ch = channel[c];
+        now.barTop[c] = ch.level > -60.0f ? pixelRow (ch.level) : -1;
+        now.holdY[c] = ch.hold > -60.0f ? pixelRow (ch.hold) : -1;
+        now.holdRed[c] = ch.hold >= clipDb;
+        now.clip[c] = ch.clip;
+    }
+    return now;
 }
 
 void OutputStrip::resetPeak()
@@ -141,6 +185,7 @@ void OutputStrip::resized()
     const auto extra = attachedComponent != nullptr ? 40.0f : 0.0f;
     const auto stack = n == 0 ? 40.0f : (float) (n - 1) * 127.0f + 171.0f + extra;
 
+    panelCache.prefetch (*this, getLocalBounds(), currentFinish(), panelTexture);
     readoutBox = { width / 2.0f - 26.4f, 32.8f, 52.8f, 20.8f };
     barWell = { 25.6f, 83.2f, 44.0f, juce::jmax (0.0f, height - 83.2f - 0.8f * stack) };
 
@@ -159,6 +204,7 @@ void OutputStrip::resized()
 void OutputStrip::paint (juce::Graphics& g)
 {
     const auto pixelScale = juce::jmax (0.5f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    paintedPixelScale = pixelScale;
 
     // The meter repaints every display frame: what stands still is copied, not drawn again.
     const auto stillWidth = juce::jmax (1, juce::roundToInt ((float) getWidth() * pixelScale));
@@ -201,7 +247,7 @@ void OutputStrip::paint (juce::Graphics& g)
 void OutputStrip::paintStill (juce::Graphics& g, float pixelScale)
 {
     const auto width = (float) getWidth();
-    panelCache.drawPanel (g, *this, getLocalBounds(), currentFinish(), 37);
+    panelCache.drawPanel (g, *this, getLocalBounds(), currentFinish(), panelTexture);
 
     g.setGradientFill ({ juce::Colours::black.withAlpha (0.45f), width / 2.0f, 24.0f, juce::Colours::transparentBlack,
                          width / 2.0f + 32.0f, 24.0f, true });

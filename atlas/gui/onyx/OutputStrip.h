@@ -5,6 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <iterator>
+#include <limits>
 #include <type_traits>
 
 namespace atlas
@@ -42,8 +45,11 @@ public:
     /** Places a component (owned elsewhere) under the knob at knobIndex. */
     void setAttachedComponent (juce::Component* component, int knobIndex);
 
-    /** One display frame at the given time: collects the source and moves the ballistics. */
-    void onFrame (double nowSeconds);
+    /** One display frame at the given time: collects the source, moves the ballistics and
+        repaints what now looks different (the bars, the readout, the lamps), returning that area:
+        empty when the meter shows the same pixels as before, or when the last repaint was less
+        than 12.5 ms ago (on displays faster than 60 Hz the meter moves on every other frame). */
+    juce::Rectangle<int> onFrame (double nowSeconds);
 
     /** Forgets the peak: holds go to the current levels, clip lamps go out, the readout empties. */
     void resetPeak();
@@ -64,7 +70,7 @@ public:
     /** The readout's text: one decimal with a real minus sign, "-" at or below -100 dB. */
     juce::String readoutText() const;
 
-    /** What each frame repaints: the readout and the bars, not the knobs. */
+    /** The most a frame repaints: the readout and the bars, not the knobs. */
     juce::Rectangle<int> meterRegion() const;
 
     juce::Rectangle<float> getBarWell() const noexcept { return barWell; }
@@ -82,6 +88,21 @@ private:
     void paintBar (juce::Graphics&, float x, float top, float bottom, float alpha, float pixelScale);
     void paintClipLamp (juce::Graphics&, juce::Point<float> centre);
 
+    /** What the meter shows, in device pixels: frames compare it to repaint only what changed. */
+    struct Shown
+    {
+        int barTop[2] {}, holdY[2] {};
+        bool holdRed[2] {}, clip[2] {};
+
+        bool sameBars (const Shown& o) const
+        {
+            return std::equal (std::begin (barTop), std::end (barTop), std::begin (o.barTop))
+                   && std::equal (std::begin (holdY), std::end (holdY), std::begin (o.holdY))
+                   && std::equal (std::begin (holdRed), std::end (holdRed), std::begin (o.holdRed));
+        }
+    };
+    Shown shownNow() const;
+
     LevelMeterSource& source;
     std::vector<juce::Component*> knobs;
     juce::String caption;
@@ -96,6 +117,11 @@ private:
     float stillScale = 0.0f;
     Finish stillFinish = Finish::purple;
     double lastFrameTime = 0.0;
+    Shown shown;
+    double lastRepaintTime = -1.0;
+    float shownPeak = std::numeric_limits<float>::quiet_NaN();
+    juce::String shownReadout;
+    float paintedPixelScale = 1.0f;
     juce::VBlankAttachment vblank;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputStrip)

@@ -3,6 +3,8 @@
 #include "atlas/gui/Help.h"
 #include "atlas/gui/onyx/Shadows.h"
 
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace atlas::onyx
@@ -177,20 +179,33 @@ juce::Image renderFaceTexture (int width, int height, float scale, Finish finish
     auto grain = random.state * 2654435761u + 97u;
 
     {
+        // The base runs diagonally through three colours; worked out in floats, as this loop
+        // covers every pixel of every panel when an editor first opens.
+        struct Rgb
+        {
+            float red, green, blue;
+        };
+        const auto rgb = [] (juce::Colour c) { return Rgb { (float) c.getRed(), (float) c.getGreen(), (float) c.getBlue() }; };
+        const Rgb stops[] { rgb (colours.texture[0]), rgb (colours.texture[1]), rgb (colours.texture[2]) };
+
         const juce::Image::BitmapData bits (image, juce::Image::BitmapData::writeOnly);
         for (int y = 0; y < height; ++y)
         {
-            for (int x = 0; x < width; ++x)
+            auto* pixel = bits.getLinePointer (y);
+            const auto down = (float) y / (float) height * 0.45f;
+            for (int x = 0; x < width; ++x, pixel += bits.pixelStride)
             {
-                const auto t = (float) x / (float) width * 0.55f + (float) y / (float) height * 0.45f;
-                const auto base = t < 0.6f ? colours.texture[0].interpolatedWith (colours.texture[1], t / 0.6f)
-                                           : colours.texture[1].interpolatedWith (colours.texture[2], (t - 0.6f) / 0.4f);
+                const auto t = (float) x / (float) width * 0.55f + down;
+                const auto& from = t < 0.6f ? stops[0] : stops[1];
+                const auto& to = t < 0.6f ? stops[1] : stops[2];
+                const auto along = t < 0.6f ? t / 0.6f : (t - 0.6f) / 0.4f;
                 grain = grain * 22695477u + 1u;
                 const auto noise = (float) (grain >> 8) / 16777216.0f;
                 const auto m = (fine.at (x, y) - 0.5f) * 0.07f + (coarse.at (x, y) - 0.5f) * 0.2f + (noise - 0.5f) * 0.08f;
-                reinterpret_cast<juce::PixelRGB*> (bits.getPixelPointer (x, y))
-                    ->setARGB (255, channel ((float) base.getRed() * (1.0f + m)), channel ((float) base.getGreen() * (1.0f + m)),
-                               channel ((float) base.getBlue() * (1.0f + 0.9f * m)));
+                reinterpret_cast<juce::PixelRGB*> (pixel)->setARGB (
+                    255, channel ((from.red + (to.red - from.red) * along) * (1.0f + m)),
+                    channel ((from.green + (to.green - from.green) * along) * (1.0f + m)),
+                    channel ((from.blue + (to.blue - from.blue) * along) * (1.0f + 0.9f * m)));
             }
         }
     }
@@ -312,44 +327,111 @@ juce::Image renderPanel (juce::Rectangle<int> size, float scale, Finish finish, 
 namespace
 {
 /** Rendered panels kept while JUCE runs: an editor opened again, or a second instance's, finds
-    its panels ready instead of rendering them anew. Bounded; message thread only. */
+    its panels ready instead of rendering them anew. Bounded. Used on the message thread only; a
+    prefetched panel renders on a thread of its own, which touches nothing but its own render. */
 class SharedPanels final : public juce::DeletedAtShutdown
 {
 public:
-    ~SharedPanels() override { clearSingletonInstance(); }
+    ~SharedPanels() override
+    {
+        for (auto& worker : workers)
+            worker.thread.join();
+        clearSingletonInstance();
+    }
 
     juce::Image get (juce::Rectangle<int> size, float scale, Finish finish, int variant)
     {
-        for (auto it = recent.begin(); it != recent.end(); ++it)
+        if (auto* entry = find (size, scale, finish, variant))
         {
-            if (it->width == size.getWidth() && it->height == size.getHeight() && it->scale == scale
-                && it->finish == finish && it->variant == variant)
-            {
-                auto found = std::move (*it);
-                recent.erase (it);
-                recent.push_back (found);
-                return found.image;
-            }
+            entry->render->done.wait (-1);
+            return entry->render->image;
         }
-        if (recent.size() >= capacity)
-            recent.erase (recent.begin());
-        recent.push_back ({ size.getWidth(), size.getHeight(), scale, finish, variant, renderPanel (size, scale, finish, variant) });
-        return recent.back().image;
+        auto& entry = add (size, scale, finish, variant);
+        entry.render->image = renderPanel (size, scale, finish, variant);
+        entry.render->done.signal();
+        return entry.render->image;
+    }
+
+    void prefetch (juce::Rectangle<int> size, float scale, Finish finish, int variant)
+    {
+        if (find (size, scale, finish, variant) != nullptr)
+            return;
+        joinFinishedWorkers();
+        auto render = add (size, scale, finish, variant).render;
+        workers.push_back ({ std::thread ([render, size, scale, finish, variant]
+                                          {
+                                              render->image = renderPanel (size, scale, finish, variant);
+                                              render->done.signal();
+                                          }),
+                             render });
     }
 
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (SharedPanels)
 
 private:
+    struct Render
+    {
+        juce::Image image;
+        juce::WaitableEvent done { true };
+    };
     struct Entry
     {
         int width, height;
         float scale;
         Finish finish;
         int variant;
-        juce::Image image;
+        std::shared_ptr<Render> render;
     };
+    struct Worker
+    {
+        std::thread thread;
+        std::shared_ptr<Render> render;
+    };
+
+    /** The entry, moved to the most recent place; null when there is none. */
+    Entry* find (juce::Rectangle<int> size, float scale, Finish finish, int variant)
+    {
+        for (auto it = recent.begin(); it != recent.end(); ++it)
+        {
+            if (it->width == size.getWidth() && it->height == size.getHeight() && it->scale == scale && it->finish == finish
+                && it->variant == variant)
+            {
+                auto found = std::move (*it);
+                recent.erase (it);
+                recent.push_back (std::move (found));
+                return &recent.back();
+            }
+        }
+        return nullptr;
+    }
+
+    Entry& add (juce::Rectangle<int> size, float scale, Finish finish, int variant)
+    {
+        if (recent.size() >= capacity)
+            recent.erase (recent.begin()); // a render under way keeps its own until it ends
+        recent.push_back ({ size.getWidth(), size.getHeight(), scale, finish, variant, std::make_shared<Render>() });
+        return recent.back();
+    }
+
+    void joinFinishedWorkers()
+    {
+        for (auto it = workers.begin(); it != workers.end();)
+        {
+            if (it->render->done.wait (0)) // it is at most returning from its function
+            {
+                it->thread.join();
+                it = workers.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+
     static constexpr size_t capacity = 8;
     std::vector<Entry> recent;
+    std::vector<Worker> workers;
 };
 
 JUCE_IMPLEMENT_SINGLETON (SharedPanels)
@@ -385,5 +467,12 @@ void PanelCache::drawPanel (juce::Graphics& g, juce::Component& component, juce:
     g.drawImageTransformed (shown, juce::AffineTransform::scale ((float) image.getWidth() / scale / (float) shown.getWidth(),
                                                                  (float) image.getHeight() / scale / (float) shown.getHeight())
                                        .translated (x, y));
+}
+void PanelCache::prefetch (juce::Component& component, juce::Rectangle<int> area, Finish newFinish, int newVariant)
+{
+    if (image.isValid() && area.getWidth() == size.getWidth() && area.getHeight() == size.getHeight() && newFinish == finish
+        && newVariant == variant)
+        return;
+    SharedPanels::getInstance()->prefetch (area.withZeroOrigin(), likelyRenderScale (component, 2.0f, 4.0f), newFinish, newVariant);
 }
 } // namespace atlas::onyx

@@ -19,6 +19,11 @@ public:
     void drawPanel (juce::Graphics& g, juce::Component& component, juce::Rectangle<int> area, Finish finish,
                     int variant);
 
+    /** Starts rendering the panel for the area on a thread of its own, at the scale a paint on the
+        component's display will most likely ask for, so the first paint finds it ready or under way
+        while the message thread builds and paints everything else. */
+    void prefetch (juce::Component& component, juce::Rectangle<int> area, Finish finish, int variant);
+
     float getScale() const noexcept { return scale; }
     int getRenderCount() const noexcept { return renders; }
 
