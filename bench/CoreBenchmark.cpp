@@ -125,6 +125,27 @@ void BM_DecaySolveAllLines (benchmark::State& state)
         core.setSettings (settings);
     }
 }
+
+/** The dearest settings change: the darkest High Decay over the longest Decay at the largest
+    size, where the solver must also pull the mid target down to keep the grid's peak in check.
+    Against the time a 256-sample block lasts at 48 kHz. */
+void BM_DecaySolveDarkestCorner (benchmark::State& state)
+{
+    ember::ReverbCore core;
+    core.prepare (rate, 2.8067f);
+    auto settings = typical();
+    settings.size = 2.8067f;
+    settings.lowDecayFactor = 1.2f;
+    settings.highDecayFactor = 0.1f;
+    int n = 0;
+    for (auto _ : state)
+    {
+        settings.decay = (n++ % 2) == 0 ? 20.0f : 19.5f; // a new solve every time
+        core.setSettings (settings);
+    }
+    state.counters["share_of_256_block"] = benchmark::Counter ((double) state.iterations() * 256.0 / rate,
+                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
 
 BENCHMARK (BM_CoreStatic);
@@ -132,3 +153,4 @@ BENCHMARK (BM_CoreStaticBlock);
 BENCHMARK (BM_CoreGliding);
 BENCHMARK (BM_CoreNewSettingsEveryBlock);
 BENCHMARK (BM_DecaySolveAllLines);
+BENCHMARK (BM_DecaySolveDarkestCorner)->Unit (benchmark::kMillisecond);

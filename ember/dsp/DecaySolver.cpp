@@ -23,6 +23,48 @@ std::complex<double> onePole (double warpedFrequency, double warpedCutoff) noexc
     return 1.0 / std::complex<double> (1.0, warpedFrequency / warpedCutoff);
 }
 
+/** The two shelves' squared magnitudes, squared again (the loop runs each shelf twice), at one
+    record: 1 where a shelf is off. They depend on the shelf factors only, so a fit that tries
+    many gains against the same shelves works them out once. */
+struct Shelves
+{
+    double high = 1, low = 1;
+};
+
+Shelves shelvesAt (const DecaySpectrum::Record& record, double k2, double k1) noexcept
+{
+    Shelves shelves;
+    if (k1 < 1)
+    {
+        const auto sr = record.d.real() + k1 * (1.0 - record.d.real()), si = record.d.imag() * (1.0 - k1);
+        shelves.high = (sr * sr + si * si) * (sr * sr + si * si);
+    }
+    if (k2 < 1)
+    {
+        const auto sr = 1.0 - (1.0 - k2) * record.c.real(), si = -(1.0 - k2) * record.c.imag();
+        shelves.low = (sr * sr + si * si) * (sr * sr + si * si);
+    }
+    return shelves;
+}
+
+/** |R| at one record, written out in real arithmetic: std::complex's product checks for
+    infinities and its magnitude calls hypot, and a dark solve evaluates this half a million times. */
+double responseWithShelves (const DecaySpectrum::Record& record, double gl, double gm, double gh, Shelves shelves) noexcept
+{
+    const auto ar = record.a.real(), ai = record.a.imag(), br = record.b.real(), bi = record.b.imag();
+    const auto oar = 1.0 - ar, oai = -ai; // 1 - a
+    // gm b (1 - a) + gh (1 - b)(1 - a) = (1 - a)(gm b + gh (1 - b))
+    const auto mr = gm * br + gh * (1.0 - br), mi = gm * bi - gh * bi;
+    const auto rr = gl * ar + (oar * mr - oai * mi);
+    const auto ri = gl * ai + (oar * mi + oai * mr);
+    auto magnitude2 = rr * rr + ri * ri;
+    if (shelves.high != 1)
+        magnitude2 *= shelves.high;
+    if (shelves.low != 1)
+        magnitude2 *= shelves.low;
+    return std::sqrt (magnitude2);
+}
+
 /** The largest k in 0..1 (to 24 halvings) that still meets the target: the gentlest shelf. */
 template <typename Test>
 double bisectShelf (Test&& meetsTarget) noexcept
@@ -96,7 +138,7 @@ private:
 
     static double at (const DecaySpectrum::Record& record, const Gains& g, double k2, double k1) noexcept
     {
-        return decayResponse (record, g[0], g[1], g[2], k2, k1);
+        return responseWithShelves (record, g[0], g[1], g[2], shelvesAt (record, k2, k1));
     }
 
     double response (int band, const Gains& g, double k2, double k1) const noexcept
@@ -109,12 +151,16 @@ private:
     Gains fitGains (double midTarget, double k2, double k1) const noexcept
     {
         const Gains targets { gLow, midTarget, gHigh };
+        std::array<Shelves, DecaySpectrum::numBands> shelves;
+        for (int band = 0; band < DecaySpectrum::numBands; ++band)
+            shelves[(size_t) band] = shelvesAt (spectrum.band (band), k2, k1);
+
         auto g = targets;
         for (int pass = 0; pass < fitPasses; ++pass)
         {
             for (int band = 0; band < DecaySpectrum::numBands; ++band)
             {
-                const auto h = response (band, g, k2, k1);
+                const auto h = responseWithShelves (spectrum.band (band), g[0], g[1], g[2], shelves[(size_t) band]);
                 if (h > 1.0e-9)
                     g[(size_t) band] = std::clamp (targets[(size_t) band] * g[(size_t) band] / h, 0.0, maxT);
             }
@@ -156,20 +202,7 @@ double bandGain (double loopSeconds, double rt) noexcept
 
 double decayResponse (const DecaySpectrum::Record& record, double gl, double gm, double gh, double k2, double k1) noexcept
 {
-    const auto& a = record.a;
-    const auto& b = record.b;
-    auto r = gl * a + gm * b * (1.0 - a) + gh * (1.0 - b) * (1.0 - a);
-    if (k1 < 1)
-    {
-        const auto shelf = record.d + k1 * (1.0 - record.d);
-        r *= shelf * shelf;
-    }
-    if (k2 < 1)
-    {
-        const auto shelf = 1.0 - (1.0 - k2) * record.c;
-        r *= shelf * shelf;
-    }
-    return std::abs (r);
+    return responseWithShelves (record, gl, gm, gh, shelvesAt (record, k2, k1));
 }
 
 DecayFilterSetting solveDecayFilter (const DecaySpectrum& spectrum, double gLow, double gMid, double gHigh) noexcept
