@@ -69,7 +69,7 @@ int main (int argc, char** argv)
     {
         std::cout << "usage: tundra-appshot <app> <output.png> [seconds]\n"
                      "Starts the standalone app on the X display ($DISPLAY; without one run it under xvfb-run -a),\n"
-                     "waits for its window, lets it paint for the given seconds (2 by default), writes a PNG of the\n"
+                     "waits for its window to show the editor, then the given seconds more (2 by default), writes a PNG of the\n"
                      "window and quits the app with SIGINT. Exits with the app's own exit status.\n";
         return 1;
     }
@@ -119,11 +119,19 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    // The editor has painted once the window's body (below the title and notice bars, which JUCE
+    // draws first) shows more than a few colours: a sanitizer build takes many times longer.
+    const auto body = [] (const juce::Image& image)
+    { return image.isValid() ? image.getClippedImage (image.getBounds().withTrimmedTop (100)) : image; };
+    const auto painted = [&]
+    { return distinctColours (body (tundra::x11::capture (tundra::x11::windowOf ((int) child, title))), 16) >= 16; };
+    for (const auto end = Clock::now() + std::chrono::seconds (60); ! painted() && Clock::now() < end;)
+        std::this_thread::sleep_for (std::chrono::milliseconds (250));
     std::this_thread::sleep_for (std::chrono::milliseconds ((int) (paintSeconds * 1000.0)));
     area = tundra::x11::windowOf ((int) child, title);
     const auto shot = tundra::x11::capture (area);
     bool fine = true;
-    if (! shot.isValid() || distinctColours (shot, 16) < 16)
+    if (! shot.isValid() || distinctColours (body (shot), 16) < 16)
     {
         std::cerr << "error: the window shows almost nothing: the editor did not paint\n";
         fine = false;
