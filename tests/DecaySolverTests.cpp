@@ -305,6 +305,40 @@ TEST (SolveDecayFilter, GridPeakStaysUnderTheLongestBandsGuard)
     }
 }
 
+// The core solves its sixteen lines together; a lane must come out exactly as that line solved
+// alone, whatever its neighbours need (a plain gain, a shelf, the mid target giving way).
+TEST (SolveDecayFilters, EachLineComesOutAsSolvedAlone)
+{
+    const ember::DecaySpectrum spectrum (48000.0, lowCrossover, highCrossover);
+    const Targets kinds[] {
+        { 0.06, 2.2, 1.0, 1.0 },                 // equal times: a plain gain
+        { 0.05, 2.2, 1.2986, highFactor (0.5f) }, // ordinary
+        { 0.06, 0.5, 9.2, highFactor (0.1f) },    // both shelves
+        { 0.06, 8.0, 1.0, highFactor (0.1f) },    // the mid target gives way
+        { 0.15, 20.0, 0.452, highFactor (0.1f) },
+        { 0.03, 0.1, 0.122, highFactor (1.5f) },
+    };
+    std::vector<double> low, mid, high;
+    for (int line = 0; line < 20; ++line) // more than one group of sixteen
+    {
+        const auto& t = kinds[(size_t) ((line * 5) % 6)];
+        low.push_back (t.low);
+        mid.push_back (t.mid);
+        high.push_back (t.high * (1.0 - 0.001 * line));
+    }
+    std::vector<ember::DecayFilterSetting> together (low.size());
+    ember::solveDecayFilters (spectrum, low.data(), mid.data(), high.data(), (int) low.size(), together.data());
+    for (size_t line = 0; line < low.size(); ++line)
+    {
+        const auto alone = ember::solveDecayFilter (spectrum, low[line], mid[line], high[line]);
+        EXPECT_EQ (together[line].low, alone.low) << line;
+        EXPECT_EQ (together[line].mid, alone.mid) << line;
+        EXPECT_EQ (together[line].high, alone.high) << line;
+        EXPECT_EQ (together[line].lowShelf, alone.lowShelf) << line;
+        EXPECT_EQ (together[line].highShelf, alone.highShelf) << line;
+    }
+}
+
 TEST (SolveDecayFilter, StaysStableWhenBandsPassTheFrequencyLimit)
 {
     const ember::DecaySpectrum spectrum (11025.0, lowCrossover, highCrossover);

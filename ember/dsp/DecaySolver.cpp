@@ -65,111 +65,203 @@ double responseWithShelves (const DecaySpectrum::Record& record, double gl, doub
     return std::sqrt (magnitude2);
 }
 
-/** The largest k in 0..1 (to 24 halvings) that still meets the target: the gentlest shelf. */
-template <typename Test>
-double bisectShelf (Test&& meetsTarget) noexcept
-{
-    double lo = 0, hi = 1;
-    for (int step = 0; step < bisectionSteps; ++step)
-    {
-        const auto k = 0.5 * (lo + hi);
-        if (meetsTarget (k))
-            lo = k;
-        else
-            hi = k;
-    }
-    return lo;
-}
-
 // A band that decays noticeably slower than asked needs a shelf.
 bool needsShelf (double achieved, double target) noexcept
 {
     return target > 0 && target < 1 && achieved < 1 && std::log (achieved) > 0.98 * std::log (target);
 }
 
-struct LineSolution
-{
-    std::array<double, DecaySpectrum::numBands> gains;
-    double lowShelf = 1, highShelf = 1;
-};
-
-/** Fits one line's band gains and shelves to three band targets. */
-class LineSolver
+/** Solves up to sixteen lines at once, each lane doing exactly what a line solved alone does.
+    The fit is a long chain of dependent steps; sixteen independent chains side by side keep
+    the processor busy where one would leave it waiting on each division and square root. A
+    step some lanes skip (a shelf, the mid target's bisection) runs for all when any needs it,
+    and the others keep what they had. */
+class LockstepSolver
 {
 public:
-    LineSolver (const DecaySpectrum& spectrumToUse, double low, double mid, double high) noexcept
-        : spectrum (spectrumToUse), gLow (low), gMid (mid), gHigh (high), maxT (std::max ({ low, mid, high }))
+    static constexpr int maxLanes = 16;
+
+    LockstepSolver (const DecaySpectrum& spectrumToUse, const double* low, const double* mid, const double* high, int count) noexcept
+        : spectrum (spectrumToUse), lanes (count)
     {
+        for (int l = 0; l < lanes; ++l)
+        {
+            target[0][l] = low[l];
+            target[1][l] = mid[l];
+            target[2][l] = high[l];
+            largest[l] = std::max ({ low[l], mid[l], high[l] });
+            // A grid peak above the longest band's gain (eased by 1/1.15 in the exponent) would
+            // ring or run away, so the mid target gives way until the peak fits.
+            threshold[l] = std::pow (largest[l], 0.8695652354191746);
+        }
     }
 
-    double largestTarget() const noexcept { return maxT; }
-
-    LineSolution solve (double midTarget) const noexcept
+    void solve (DecayFilterSetting* out) noexcept
     {
-        LineSolution line { fitGains (midTarget, 1, 1) };
+        Lanes midTarget {}, over {};
+        copy (target[1], midTarget);
+        solveAll (midTarget);
+        gridPeaksAbove (over);
+        for (int l = 0; l < lanes; ++l)
+            over[l] = isPlain (l) ? 0 : over[l];
 
-        if (needsShelf (response (2, line.gains, 1, 1), gHigh))
+        if (any (over))
         {
-            line.highShelf = bisectShelf ([&] (double k)
-                                          { return response (2, fitGains (midTarget, 1, k), 1, k) <= gHigh; });
-            line.gains = fitGains (midTarget, 1, line.highShelf);
+            Lanes lo {}, hi {}, x {}, above {};
+            copy (target[1], hi);
+            for (int step = 0; step < bisectionSteps; ++step)
+            {
+                for (int l = 0; l < lanes; ++l)
+                    x[l] = 0.5 * (lo[l] + hi[l]);
+                solveAll (x);
+                gridPeaksAbove (above);
+                for (int l = 0; l < lanes; ++l)
+                {
+                    hi[l] = above[l] != 0 ? x[l] : hi[l];
+                    lo[l] = above[l] != 0 ? lo[l] : x[l];
+                }
+            }
+            for (int l = 0; l < lanes; ++l)
+                midTarget[l] = over[l] != 0 ? lo[l] : midTarget[l];
+            solveAll (midTarget);
         }
 
-        const auto k1 = line.highShelf;
-        if (needsShelf (response (0, line.gains, 1, k1), gLow))
+        for (int l = 0; l < lanes; ++l)
         {
-            line.lowShelf = bisectShelf ([&] (double k)
-                                         { return response (0, fitGains (midTarget, k, k1), k, k1) <= gLow; });
-            line.gains = fitGains (midTarget, line.lowShelf, k1);
+            if (isPlain (l))
+            {
+                const auto g = (float) target[1][l];
+                out[l] = { g, g, g, 1.0f, 1.0f };
+            }
+            else
+            {
+                out[l] = { (float) gains[0][l], (float) gains[1][l], (float) gains[2][l], (float) lowShelf[l], (float) highShelf[l] };
+            }
         }
-        return line;
-    }
-
-    double gridPeak (const LineSolution& line) const noexcept
-    {
-        double peak = 0;
-        for (int i = 0; i < DecaySpectrum::gridSize; ++i)
-            peak = std::max (peak, at (spectrum.grid (i), line.gains, line.lowShelf, line.highShelf));
-        return peak;
     }
 
 private:
-    using Gains = std::array<double, DecaySpectrum::numBands>;
+    using Lanes = double[maxLanes];
 
-    static double at (const DecaySpectrum::Record& record, const Gains& g, double k2, double k1) noexcept
+    /** Equal band gains need no filter: a plain gain, as a line solved alone gets at once. */
+    bool isPlain (int l) const noexcept { return target[0][l] == target[1][l] && target[1][l] == target[2][l]; }
+
+    void copy (const Lanes& from, Lanes& to) const noexcept { std::copy (from, from + lanes, to); }
+
+    bool any (const Lanes& flags) const noexcept
     {
-        return responseWithShelves (record, g[0], g[1], g[2], shelvesAt (record, k2, k1));
+        return std::any_of (flags, flags + lanes, [] (double f) { return f != 0; });
     }
 
-    double response (int band, const Gains& g, double k2, double k1) const noexcept
+    /** Each lane's band gains and shelves for its mid target, into gains, lowShelf and highShelf. */
+    void solveAll (const Lanes& midTarget) noexcept
     {
-        return at (spectrum.band (band), g, k2, k1);
+        Lanes one {}, need {};
+        std::fill (one, one + lanes, 1.0);
+        fitGains (midTarget, one, one, gains);
+        for (int l = 0; l < lanes; ++l)
+            need[l] = needsShelf (bandResponse (2, l, 1, 1), target[2][l]) ? 1 : 0;
+        copy (one, highShelf);
+        if (any (need))
+        {
+            bisectShelf (need, highShelf, [&] (const Lanes& k, Lanes& meets)
+                         {
+                             fitGains (midTarget, one, k, gains);
+                             for (int l = 0; l < lanes; ++l)
+                                 meets[l] = bandResponse (2, l, 1, k[l]) <= target[2][l] ? 1 : 0;
+                         });
+            fitGains (midTarget, one, highShelf, gains);
+        }
+
+        for (int l = 0; l < lanes; ++l)
+            need[l] = needsShelf (bandResponse (0, l, 1, highShelf[l]), target[0][l]) ? 1 : 0;
+        copy (one, lowShelf);
+        if (any (need))
+        {
+            bisectShelf (need, lowShelf, [&] (const Lanes& k, Lanes& meets)
+                         {
+                             fitGains (midTarget, k, highShelf, gains);
+                             for (int l = 0; l < lanes; ++l)
+                                 meets[l] = bandResponse (0, l, k[l], highShelf[l]) <= target[0][l] ? 1 : 0;
+                         });
+            fitGains (midTarget, lowShelf, highShelf, gains);
+        }
+    }
+
+    /** For the lanes that need it, the largest k in 0..1 (to 24 halvings) that still meets the
+        target: the gentlest shelf. The other lanes keep their shelf. */
+    template <typename Test>
+    void bisectShelf (const Lanes& need, Lanes& shelf, Test&& meetsTarget) noexcept
+    {
+        Lanes lo {}, hi {}, k {}, meets {};
+        std::fill (hi, hi + lanes, 1.0);
+        for (int step = 0; step < bisectionSteps; ++step)
+        {
+            for (int l = 0; l < lanes; ++l)
+                k[l] = 0.5 * (lo[l] + hi[l]);
+            meetsTarget (k, meets);
+            for (int l = 0; l < lanes; ++l)
+            {
+                lo[l] = meets[l] != 0 ? k[l] : lo[l];
+                hi[l] = meets[l] != 0 ? hi[l] : k[l];
+            }
+        }
+        for (int l = 0; l < lanes; ++l)
+            shelf[l] = need[l] != 0 ? lo[l] : shelf[l];
+    }
+
+    double bandResponse (int band, int l, double k2, double k1) const noexcept
+    {
+        return responseWithShelves (spectrum.band (band), gains[0][l], gains[1][l], gains[2][l],
+                                    shelvesAt (spectrum.band (band), k2, k1));
+    }
+
+    void gridPeaksAbove (Lanes& above) const noexcept
+    {
+        Lanes peak {};
+        for (int i = 0; i < DecaySpectrum::gridSize; ++i)
+        {
+            const auto& record = spectrum.grid (i);
+            for (int l = 0; l < lanes; ++l)
+                peak[l] = std::max (peak[l], responseWithShelves (record, gains[0][l], gains[1][l], gains[2][l],
+                                                                  shelvesAt (record, lowShelf[l], highShelf[l])));
+        }
+        for (int l = 0; l < lanes; ++l)
+            above[l] = peak[l] > threshold[l] ? 1 : 0;
     }
 
     // The crossovers overlap, so each band's gain is corrected in turn against the
     // response the others leave, and the updates feed the next band straight away.
-    Gains fitGains (double midTarget, double k2, double k1) const noexcept
+    void fitGains (const Lanes& midTarget, const Lanes& k2, const Lanes& k1, Lanes (&g)[DecaySpectrum::numBands]) const noexcept
     {
-        const Gains targets { gLow, midTarget, gHigh };
-        std::array<Shelves, DecaySpectrum::numBands> shelves;
+        Shelves shelves[DecaySpectrum::numBands][maxLanes];
         for (int band = 0; band < DecaySpectrum::numBands; ++band)
-            shelves[(size_t) band] = shelvesAt (spectrum.band (band), k2, k1);
+            for (int l = 0; l < lanes; ++l)
+                shelves[band][l] = shelvesAt (spectrum.band (band), k2[l], k1[l]);
 
-        auto g = targets;
+        const double* targets[] { target[0], midTarget, target[2] };
+        for (int band = 0; band < DecaySpectrum::numBands; ++band)
+            std::copy (targets[band], targets[band] + lanes, g[band]);
+
         for (int pass = 0; pass < fitPasses; ++pass)
         {
             for (int band = 0; band < DecaySpectrum::numBands; ++band)
             {
-                const auto h = responseWithShelves (spectrum.band (band), g[0], g[1], g[2], shelves[(size_t) band]);
-                if (h > 1.0e-9)
-                    g[(size_t) band] = std::clamp (targets[(size_t) band] * g[(size_t) band] / h, 0.0, maxT);
+                const auto& record = spectrum.band (band);
+                for (int l = 0; l < lanes; ++l)
+                {
+                    const auto h = responseWithShelves (record, g[0][l], g[1][l], g[2][l], shelves[band][l]);
+                    if (h > 1.0e-9)
+                        g[band][l] = std::clamp (targets[band][l] * g[band][l] / h, 0.0, largest[l]);
+                }
             }
         }
-        return g;
     }
 
     const DecaySpectrum& spectrum;
-    double gLow, gMid, gHigh, maxT;
+    const int lanes;
+    Lanes target[DecaySpectrum::numBands] {}, largest {}, threshold {};
+    Lanes gains[DecaySpectrum::numBands] {}, lowShelf {}, highShelf {};
 };
 } // namespace
 
@@ -207,32 +299,18 @@ double decayResponse (const DecaySpectrum::Record& record, double gl, double gm,
 
 DecayFilterSetting solveDecayFilter (const DecaySpectrum& spectrum, double gLow, double gMid, double gHigh) noexcept
 {
-    if (gLow == gMid && gMid == gHigh)
+    DecayFilterSetting setting;
+    solveDecayFilters (spectrum, &gLow, &gMid, &gHigh, 1, &setting);
+    return setting;
+}
+
+void solveDecayFilters (const DecaySpectrum& spectrum, const double* gLow, const double* gMid, const double* gHigh, int count,
+                        DecayFilterSetting* out) noexcept
+{
+    for (int first = 0; first < count; first += LockstepSolver::maxLanes)
     {
-        const auto g = (float) gMid;
-        return { g, g, g, 1.0f, 1.0f };
+        const auto lanes = std::min (LockstepSolver::maxLanes, count - first);
+        LockstepSolver (spectrum, gLow + first, gMid + first, gHigh + first, lanes).solve (out + first);
     }
-
-    const LineSolver solver (spectrum, gLow, gMid, gHigh);
-
-    // A grid peak above the longest band's gain (eased by 1/1.15 in the exponent) would ring
-    // or run away, so the mid target gives way until the peak fits.
-    const auto threshold = std::pow (solver.largestTarget(), 0.8695652354191746);
-    auto line = solver.solve (gMid);
-    if (solver.gridPeak (line) > threshold)
-    {
-        double lo = 0, hi = gMid;
-        for (int step = 0; step < bisectionSteps; ++step)
-        {
-            const auto x = 0.5 * (lo + hi);
-            if (solver.gridPeak (solver.solve (x)) > threshold)
-                hi = x;
-            else
-                lo = x;
-        }
-        line = solver.solve (lo);
-    }
-
-    return { (float) line.gains[0], (float) line.gains[1], (float) line.gains[2], (float) line.lowShelf, (float) line.highShelf };
 }
 } // namespace ember

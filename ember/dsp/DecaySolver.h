@@ -53,4 +53,9 @@ double decayResponse (const DecaySpectrum::Record& record, double gl, double gm,
 
 /** Solves one line's filter for three per-pass band gains; equal gains skip the solve. */
 DecayFilterSetting solveDecayFilter (const DecaySpectrum& spectrum, double gLow, double gMid, double gHigh) noexcept;
+
+/** solveDecayFilter for count lines at once, each with the same result as alone, much faster
+    than one by one. */
+void solveDecayFilters (const DecaySpectrum& spectrum, const double* gLow, const double* gMid, const double* gHigh, int count,
+                        DecayFilterSetting* out) noexcept;
 } // namespace ember

@@ -41,6 +41,19 @@ namespace
 
     float roundHalfAway (double x) noexcept { return (float) std::round (x); }
 
+    struct BandGains
+    {
+        double low, mid, high;
+    };
+
+    /** What one pass round a loop of loopSeconds must keep in each band for the settings' times. */
+    BandGains bandGainsFor (const CoreSettings& s, double loopSeconds) noexcept
+    {
+        const auto decay = (double) s.decay;
+        return { bandGain (loopSeconds, decay * s.lowDecayFactor), bandGain (loopSeconds, decay),
+                 bandGain (loopSeconds, decay * s.highDecayFactor) };
+    }
+
     inline void prefetch (const float* p) noexcept
     {
 #if defined(__GNUC__) || defined(__clang__)
@@ -232,16 +245,26 @@ void ReverbCore::computeTargets()
 
     decayFilters.setCrossovers (sampleRate, settings.lowCrossover, settings.highCrossover);
     const DecaySpectrum spectrum (sampleRate, settings.lowCrossover, settings.highCrossover);
+    double gainsLow[numLines], gainsMid[numLines], gainsHigh[numLines];
     for (size_t i = 0; i < numLines; ++i)
     {
         const LoopDelays delays { lateLengths.target[i], modulationDepth.target[0], allpassA.target[i], allpassB.target[i] };
         loopSeconds[i] = delays.seconds (sampleRate);
-        const auto solved = decayFilterFor (spectrum, settings, loopSeconds[i]);
-        decayFilters.lowGain.target[i] = solved.low;
-        decayFilters.midGain.target[i] = solved.mid;
-        decayFilters.highGain.target[i] = solved.high;
-        decayFilters.lowShelf.target[i] = solved.lowShelf;
-        decayFilters.highShelf.target[i] = solved.highShelf;
+        const auto gains = bandGainsFor (settings, loopSeconds[i]);
+        gainsLow[i] = gains.low;
+        gainsMid[i] = gains.mid;
+        gainsHigh[i] = gains.high;
+    }
+    // All sixteen at once: the same filters as one by one, at a fraction of the time.
+    DecayFilterSetting solved[numLines];
+    solveDecayFilters (spectrum, gainsLow, gainsMid, gainsHigh, numLines, solved);
+    for (size_t i = 0; i < numLines; ++i)
+    {
+        decayFilters.lowGain.target[i] = solved[i].low;
+        decayFilters.midGain.target[i] = solved[i].mid;
+        decayFilters.highGain.target[i] = solved[i].high;
+        decayFilters.lowShelf.target[i] = solved[i].lowShelf;
+        decayFilters.highShelf.target[i] = solved[i].highShelf;
     }
 }
 
@@ -259,9 +282,8 @@ ReverbCore::LoopDelays ReverbCore::loopDelays (const CoreSettings& s, double rat
 
 DecayFilterSetting ReverbCore::decayFilterFor (const DecaySpectrum& spectrum, const CoreSettings& s, double loop) noexcept
 {
-    const auto decay = (double) s.decay;
-    return solveDecayFilter (spectrum, bandGain (loop, decay * s.lowDecayFactor), bandGain (loop, decay),
-                             bandGain (loop, decay * s.highDecayFactor));
+    const auto gains = bandGainsFor (s, loop);
+    return solveDecayFilter (spectrum, gains.low, gains.mid, gains.high);
 }
 
 DecayFilterSetting ReverbCore::getDecayFilterTarget (int line) const noexcept
