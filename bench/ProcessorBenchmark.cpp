@@ -96,6 +96,33 @@ void BM_ReverbDecayIntoSilence (benchmark::State& state)
     reportRealTime (state);
 }
 
+/** The dearest blocks: every block moves Decay between 19.5 and 20 s at the darkest High Decay
+    and the largest size, and Low Decay across its whole range, so each block solves every
+    line's decay filter anew. The time per block against the 1 ms one block may take. */
+void BM_ReverbDarkestCornerEveryBlock (benchmark::State& state)
+{
+    ember::EmberProcessor processor;
+    set (processor, "style", 4.0f);
+    set (processor, "size", 100.0f);
+    set (processor, "highDecay", 0.1f);
+    processor.prepareToPlay (rate, blockSize);
+    const auto noise = makeNoise();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int block = 0;
+    for (auto _ : state)
+    {
+        set (processor, "decay", block % 2 == 0 ? 20.0f : 19.5f);
+        set (processor, "lowDecay", block % 3 == 0 ? 4.0f : (block % 3 == 1 ? 0.25f : 1.2f));
+        ++block;
+        buffer.makeCopyOf (noise, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    state.counters["share_of_1ms"] = benchmark::Counter ((double) state.iterations() * 0.001,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_JuceFreeverb (benchmark::State& state)
 {
     juce::Reverb reverb;
@@ -115,4 +142,5 @@ void BM_JuceFreeverb (benchmark::State& state)
 BENCHMARK (BM_ReverbDefaults);
 BENCHMARK (BM_ReverbHeavy);
 BENCHMARK (BM_ReverbDecayIntoSilence);
+BENCHMARK (BM_ReverbDarkestCornerEveryBlock)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_JuceFreeverb);

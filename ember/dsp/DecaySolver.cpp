@@ -71,11 +71,10 @@ bool needsShelf (double achieved, double target) noexcept
     return target > 0 && target < 1 && achieved < 1 && std::log (achieved) > 0.98 * std::log (target);
 }
 
-/** Solves up to sixteen lines at once, each lane doing exactly what a line solved alone does.
-    The fit is a long chain of dependent steps; sixteen independent chains side by side keep
-    the processor busy where one would leave it waiting on each division and square root. A
-    step some lanes skip (a shelf, the mid target's bisection) runs for all when any needs it,
-    and the others keep what they had. */
+/** Solves up to sixteen lines at once, each lane doing exactly what its line solved alone does.
+    The fit is a long chain of dependent divisions and square roots; independent chains side by
+    side let the processor overlap them. A step only some lines need (a shelf, the mid target
+    giving way) runs for those lanes alone. */
 class LockstepSolver
 {
 public:
@@ -98,161 +97,160 @@ public:
 
     void solve (DecayFilterSetting* out) noexcept
     {
-        Lanes midTarget {}, over {};
-        copy (target[1], midTarget);
-        solveAll (midTarget);
-        gridPeaksAbove (over);
+        // Equal band gains need no filter: a plain gain, as a line solved alone gets at once.
+        const auto plain = [this] (int l) { return target[0][l] == target[1][l] && target[1][l] == target[2][l]; };
+        Active all;
         for (int l = 0; l < lanes; ++l)
-            over[l] = isPlain (l) ? 0 : over[l];
+            if (! plain (l))
+                all.add (l);
 
-        if (any (over))
+        Lanes midTarget {};
+        std::copy (target[1], target[1] + lanes, midTarget);
+        solveAll (midTarget, all);
+
+        const auto over = all.where ([this] (int l) { return gridPeak (l) > threshold[l]; });
+        if (over.count > 0)
         {
-            Lanes lo {}, hi {}, x {}, above {};
-            copy (target[1], hi);
+            Lanes lo {}, hi {};
+            for (const auto l : over)
+                hi[l] = target[1][l];
             for (int step = 0; step < bisectionSteps; ++step)
             {
-                for (int l = 0; l < lanes; ++l)
-                    x[l] = 0.5 * (lo[l] + hi[l]);
-                solveAll (x);
-                gridPeaksAbove (above);
-                for (int l = 0; l < lanes; ++l)
+                for (const auto l : over)
+                    midTarget[l] = 0.5 * (lo[l] + hi[l]);
+                solveAll (midTarget, over);
+                for (const auto l : over)
                 {
-                    hi[l] = above[l] != 0 ? x[l] : hi[l];
-                    lo[l] = above[l] != 0 ? lo[l] : x[l];
+                    const auto above = gridPeak (l) > threshold[l];
+                    hi[l] = above ? midTarget[l] : hi[l];
+                    lo[l] = above ? lo[l] : midTarget[l];
                 }
             }
-            for (int l = 0; l < lanes; ++l)
-                midTarget[l] = over[l] != 0 ? lo[l] : midTarget[l];
-            solveAll (midTarget);
+            for (const auto l : over)
+                midTarget[l] = lo[l];
+            solveAll (midTarget, over);
         }
 
         for (int l = 0; l < lanes; ++l)
         {
-            if (isPlain (l))
-            {
-                const auto g = (float) target[1][l];
-                out[l] = { g, g, g, 1.0f, 1.0f };
-            }
-            else
-            {
-                out[l] = { (float) gains[0][l], (float) gains[1][l], (float) gains[2][l], (float) lowShelf[l], (float) highShelf[l] };
-            }
+            const auto g = (float) target[1][l];
+            out[l] = plain (l) ? DecayFilterSetting { g, g, g, 1.0f, 1.0f }
+                               : DecayFilterSetting { (float) gains[0][l], (float) gains[1][l], (float) gains[2][l],
+                                                      (float) lowShelf[l], (float) highShelf[l] };
         }
     }
 
 private:
     using Lanes = double[maxLanes];
 
-    /** Equal band gains need no filter: a plain gain, as a line solved alone gets at once. */
-    bool isPlain (int l) const noexcept { return target[0][l] == target[1][l] && target[1][l] == target[2][l]; }
-
-    void copy (const Lanes& from, Lanes& to) const noexcept { std::copy (from, from + lanes, to); }
-
-    bool any (const Lanes& flags) const noexcept
+    /** The lanes a step runs for. */
+    struct Active
     {
-        return std::any_of (flags, flags + lanes, [] (double f) { return f != 0; });
-    }
+        int lane[maxLanes] {};
+        int count = 0;
 
-    /** Each lane's band gains and shelves for its mid target, into gains, lowShelf and highShelf. */
-    void solveAll (const Lanes& midTarget) noexcept
-    {
-        Lanes one {}, need {};
-        std::fill (one, one + lanes, 1.0);
-        fitGains (midTarget, one, one, gains);
-        for (int l = 0; l < lanes; ++l)
-            need[l] = needsShelf (bandResponse (2, l, 1, 1), target[2][l]) ? 1 : 0;
-        copy (one, highShelf);
-        if (any (need))
+        void add (int l) noexcept { lane[count++] = l; }
+        const int* begin() const noexcept { return lane; }
+        const int* end() const noexcept { return lane + count; }
+
+        template <typename Predicate>
+        Active where (Predicate&& keep) const noexcept
         {
-            bisectShelf (need, highShelf, [&] (const Lanes& k, Lanes& meets)
-                         {
-                             fitGains (midTarget, one, k, gains);
-                             for (int l = 0; l < lanes; ++l)
-                                 meets[l] = bandResponse (2, l, 1, k[l]) <= target[2][l] ? 1 : 0;
-                         });
-            fitGains (midTarget, one, highShelf, gains);
+            Active kept;
+            for (const auto l : *this)
+                if (keep (l))
+                    kept.add (l);
+            return kept;
+        }
+    };
+
+    /** The active lanes' band gains and shelves for their mid targets. */
+    void solveAll (const Lanes& midTarget, const Active& active) noexcept
+    {
+        for (const auto l : active)
+            lowShelf[l] = highShelf[l] = 1.0;
+        fitGains (midTarget, active);
+
+        const auto needHigh = active.where ([this] (int l) { return needsShelf (bandResponse (2, l), target[2][l]); });
+        if (needHigh.count > 0)
+        {
+            bisectShelf (needHigh, highShelf, [&] { fitGains (midTarget, needHigh); },
+                         [this] (int l) { return bandResponse (2, l) <= target[2][l]; });
+            fitGains (midTarget, needHigh);
         }
 
-        for (int l = 0; l < lanes; ++l)
-            need[l] = needsShelf (bandResponse (0, l, 1, highShelf[l]), target[0][l]) ? 1 : 0;
-        copy (one, lowShelf);
-        if (any (need))
+        const auto needLow = active.where ([this] (int l) { return needsShelf (bandResponse (0, l), target[0][l]); });
+        if (needLow.count > 0)
         {
-            bisectShelf (need, lowShelf, [&] (const Lanes& k, Lanes& meets)
-                         {
-                             fitGains (midTarget, k, highShelf, gains);
-                             for (int l = 0; l < lanes; ++l)
-                                 meets[l] = bandResponse (0, l, k[l], highShelf[l]) <= target[0][l] ? 1 : 0;
-                         });
-            fitGains (midTarget, lowShelf, highShelf, gains);
+            bisectShelf (needLow, lowShelf, [&] { fitGains (midTarget, needLow); },
+                         [this] (int l) { return bandResponse (0, l) <= target[0][l]; });
+            fitGains (midTarget, needLow);
         }
     }
 
-    /** For the lanes that need it, the largest k in 0..1 (to 24 halvings) that still meets the
-        target: the gentlest shelf. The other lanes keep their shelf. */
-    template <typename Test>
-    void bisectShelf (const Lanes& need, Lanes& shelf, Test&& meetsTarget) noexcept
+    /** For each active lane, the largest shelf factor in 0..1 (to 24 halvings) that still meets
+        its target: the gentlest shelf. Each step sets the factor, fits, then tests. */
+    template <typename Fit, typename Meets>
+    void bisectShelf (const Active& active, Lanes& shelf, Fit&& fit, Meets&& meetsTarget) noexcept
     {
-        Lanes lo {}, hi {}, k {}, meets {};
-        std::fill (hi, hi + lanes, 1.0);
+        Lanes lo {}, hi {};
+        for (const auto l : active)
+            hi[l] = 1.0;
         for (int step = 0; step < bisectionSteps; ++step)
         {
-            for (int l = 0; l < lanes; ++l)
-                k[l] = 0.5 * (lo[l] + hi[l]);
-            meetsTarget (k, meets);
-            for (int l = 0; l < lanes; ++l)
+            for (const auto l : active)
+                shelf[l] = 0.5 * (lo[l] + hi[l]);
+            fit();
+            for (const auto l : active)
             {
-                lo[l] = meets[l] != 0 ? k[l] : lo[l];
-                hi[l] = meets[l] != 0 ? hi[l] : k[l];
+                const auto meets = meetsTarget (l);
+                lo[l] = meets ? shelf[l] : lo[l];
+                hi[l] = meets ? hi[l] : shelf[l];
             }
         }
-        for (int l = 0; l < lanes; ++l)
-            shelf[l] = need[l] != 0 ? lo[l] : shelf[l];
+        for (const auto l : active)
+            shelf[l] = lo[l];
     }
 
-    double bandResponse (int band, int l, double k2, double k1) const noexcept
+    double responseAt (const DecaySpectrum::Record& record, int l) const noexcept
     {
-        return responseWithShelves (spectrum.band (band), gains[0][l], gains[1][l], gains[2][l],
-                                    shelvesAt (spectrum.band (band), k2, k1));
+        return responseWithShelves (record, gains[0][l], gains[1][l], gains[2][l], shelvesAt (record, lowShelf[l], highShelf[l]));
     }
 
-    void gridPeaksAbove (Lanes& above) const noexcept
+    double bandResponse (int band, int l) const noexcept { return responseAt (spectrum.band (band), l); }
+
+    double gridPeak (int l) const noexcept
     {
-        Lanes peak {};
+        double peak = 0;
         for (int i = 0; i < DecaySpectrum::gridSize; ++i)
-        {
-            const auto& record = spectrum.grid (i);
-            for (int l = 0; l < lanes; ++l)
-                peak[l] = std::max (peak[l], responseWithShelves (record, gains[0][l], gains[1][l], gains[2][l],
-                                                                  shelvesAt (record, lowShelf[l], highShelf[l])));
-        }
-        for (int l = 0; l < lanes; ++l)
-            above[l] = peak[l] > threshold[l] ? 1 : 0;
+            peak = std::max (peak, responseAt (spectrum.grid (i), l));
+        return peak;
     }
 
     // The crossovers overlap, so each band's gain is corrected in turn against the
     // response the others leave, and the updates feed the next band straight away.
-    void fitGains (const Lanes& midTarget, const Lanes& k2, const Lanes& k1, Lanes (&g)[DecaySpectrum::numBands]) const noexcept
+    void fitGains (const Lanes& midTarget, const Active& active) noexcept
     {
         Shelves shelves[DecaySpectrum::numBands][maxLanes];
         for (int band = 0; band < DecaySpectrum::numBands; ++band)
-            for (int l = 0; l < lanes; ++l)
-                shelves[band][l] = shelvesAt (spectrum.band (band), k2[l], k1[l]);
+            for (const auto l : active)
+                shelves[band][l] = shelvesAt (spectrum.band (band), lowShelf[l], highShelf[l]);
 
         const double* targets[] { target[0], midTarget, target[2] };
         for (int band = 0; band < DecaySpectrum::numBands; ++band)
-            std::copy (targets[band], targets[band] + lanes, g[band]);
+            for (const auto l : active)
+                gains[band][l] = targets[band][l];
 
         for (int pass = 0; pass < fitPasses; ++pass)
         {
             for (int band = 0; band < DecaySpectrum::numBands; ++band)
             {
                 const auto& record = spectrum.band (band);
-                for (int l = 0; l < lanes; ++l)
+                for (const auto l : active)
                 {
-                    const auto h = responseWithShelves (record, g[0][l], g[1][l], g[2][l], shelves[band][l]);
+                    const auto h = responseWithShelves (record, gains[0][l], gains[1][l], gains[2][l], shelves[band][l]);
                     if (h > 1.0e-9)
-                        g[band][l] = std::clamp (targets[band][l] * g[band][l] / h, 0.0, largest[l]);
+                        gains[band][l] = std::clamp (targets[band][l] * gains[band][l] / h, 0.0, largest[l]);
                 }
             }
         }
