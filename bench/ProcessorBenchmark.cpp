@@ -31,44 +31,52 @@ void set (ember::EmberProcessor& p, const char* id, float plain)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
-void BM_ReverbDefaults (benchmark::State& state)
+/** A prepared processor with its settings, playing the noise block by block. */
+struct ProcessorRun
 {
-    ember::EmberProcessor processor;
-    processor.prepareToPlay (rate, blockSize);
-    const auto noise = makeNoise();
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    for (auto _ : state)
+    explicit ProcessorRun (std::initializer_list<std::pair<const char*, float>> settings = {})
     {
-        buffer.makeCopyOf (noise, true);
+        for (const auto& [id, value] : settings)
+            set (processor, id, value);
+        processor.prepareToPlay (rate, blockSize);
+    }
+
+    void play (bool silent = false)
+    {
+        if (silent)
+            buffer.clear();
+        else
+            buffer.makeCopyOf (noise, true);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
+
+    ember::EmberProcessor processor;
+    const juce::AudioBuffer<float> noise = makeNoise();
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::MidiBuffer midi;
+};
+
+void BM_ReverbDefaults (benchmark::State& state)
+{
+    ProcessorRun run;
+    for (auto _ : state)
+        run.play();
     reportRealTime (state);
 }
 
 void BM_ReverbHeavy (benchmark::State& state)
 {
-    ember::EmberProcessor processor;
-    set (processor, "style", 4.0f);
-    set (processor, "size", 100.0f);
-    set (processor, "decay", 20.0f);
-    set (processor, "modulation", 100.0f);
-    processor.prepareToPlay (rate, blockSize);
-    const auto noise = makeNoise();
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
+    ProcessorRun run { { "style", 4.0f }, { "size", 100.0f }, { "decay", 20.0f }, { "modulation", 100.0f } };
     int block = 0;
     for (auto _ : state)
     {
         // Ducking and both cuts always on the move.
         const auto phase = (float) (block++ % 40) / 40.0f;
-        set (processor, "ducking", 20.0f + 60.0f * phase);
-        set (processor, "lowCut", 60.0f + 300.0f * phase);
-        set (processor, "highCut", 16000.0f - 8000.0f * phase);
-        buffer.makeCopyOf (noise, true);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        set (run.processor, "ducking", 20.0f + 60.0f * phase);
+        set (run.processor, "lowCut", 60.0f + 300.0f * phase);
+        set (run.processor, "highCut", 16000.0f - 8000.0f * phase);
+        run.play();
     }
     reportRealTime (state);
 }
@@ -77,22 +85,11 @@ void BM_ReverbHeavy (benchmark::State& state)
     silence must not slow down (denormals). Compare with BM_ReverbDefaults. */
 void BM_ReverbDecayIntoSilence (benchmark::State& state)
 {
-    ember::EmberProcessor processor;
-    processor.prepareToPlay (rate, blockSize);
-    const auto noise = makeNoise();
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
+    ProcessorRun run;
     for (int b = 0; b < (int) rate / blockSize; ++b)
-    {
-        buffer.makeCopyOf (noise, true);
-        processor.processBlock (buffer, midi);
-    }
+        run.play();
     for (auto _ : state)
-    {
-        buffer.clear();
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
+        run.play (true);
     reportRealTime (state);
 }
 
@@ -101,23 +98,14 @@ void BM_ReverbDecayIntoSilence (benchmark::State& state)
     line's decay filter anew. The time per block against the 1 ms one block may take. */
 void BM_ReverbDarkestCornerEveryBlock (benchmark::State& state)
 {
-    ember::EmberProcessor processor;
-    set (processor, "style", 4.0f);
-    set (processor, "size", 100.0f);
-    set (processor, "highDecay", 0.1f);
-    processor.prepareToPlay (rate, blockSize);
-    const auto noise = makeNoise();
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
+    ProcessorRun run { { "style", 4.0f }, { "size", 100.0f }, { "highDecay", 0.1f } };
     int block = 0;
     for (auto _ : state)
     {
-        set (processor, "decay", block % 2 == 0 ? 20.0f : 19.5f);
-        set (processor, "lowDecay", block % 3 == 0 ? 4.0f : (block % 3 == 1 ? 0.25f : 1.2f));
+        set (run.processor, "decay", block % 2 == 0 ? 20.0f : 19.5f);
+        set (run.processor, "lowDecay", block % 3 == 0 ? 4.0f : (block % 3 == 1 ? 0.25f : 1.2f));
         ++block;
-        buffer.makeCopyOf (noise, true);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        run.play();
     }
     state.counters["share_of_1ms"] = benchmark::Counter ((double) state.iterations() * 0.001,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -1,6 +1,7 @@
 // Starts the standalone app on the X display, waits for its window (the one its process made), writes a PNG of what the
 // screen shows there and asks the app to quit as a terminal's Ctrl+C does. The exit status is
 // the app's own, so a test fails when it crashes, hangs on quitting or reports an error.
+#include "tools/common/Pictures.h"
 #include "tools/editorshot/X11Host.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
-#include <set>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -33,6 +33,12 @@ std::optional<int> exitStatus (pid_t child)
     return 128 + WTERMSIG (status);
 }
 
+/** More than a few colours: the editor has painted there. */
+bool colourful (const juce::Image& image)
+{
+    return tundra::distinctColours (image, image.getBounds(), 16) >= 16;
+}
+
 std::optional<int> waitForExit (pid_t child, std::chrono::seconds limit)
 {
     for (const auto end = Clock::now() + limit; Clock::now() < end;)
@@ -42,24 +48,6 @@ std::optional<int> waitForExit (pid_t child, std::chrono::seconds limit)
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }
     return std::nullopt;
-}
-
-int distinctColours (const juce::Image& image, int limit)
-{
-    std::set<juce::uint32> seen;
-    for (int y = 0; y < image.getHeight() && (int) seen.size() < limit; ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            seen.insert (image.getPixelAt (x, y).getARGB());
-    return (int) seen.size();
-}
-
-bool writePng (const juce::Image& image, const juce::File& output)
-{
-    output.getParentDirectory().createDirectory();
-    output.deleteFile();
-    juce::FileOutputStream stream (output);
-    juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream (image, stream);
 }
 } // namespace
 
@@ -124,19 +112,19 @@ int main (int argc, char** argv)
     const auto body = [] (const juce::Image& image)
     { return image.isValid() ? image.getClippedImage (image.getBounds().withTrimmedTop (100)) : image; };
     const auto painted = [&]
-    { return distinctColours (body (tundra::x11::capture (tundra::x11::windowOf ((int) child, title))), 16) >= 16; };
+    { return colourful (body (tundra::x11::capture (tundra::x11::windowOf ((int) child, title)))); };
     for (const auto end = Clock::now() + std::chrono::seconds (60); ! painted() && Clock::now() < end;)
         std::this_thread::sleep_for (std::chrono::milliseconds (250));
     std::this_thread::sleep_for (std::chrono::milliseconds ((int) (paintSeconds * 1000.0)));
     area = tundra::x11::windowOf ((int) child, title);
     const auto shot = tundra::x11::capture (area);
     bool fine = true;
-    if (! shot.isValid() || distinctColours (body (shot), 16) < 16)
+    if (! shot.isValid() || ! colourful (body (shot)))
     {
         std::cerr << "error: the window shows almost nothing: the editor did not paint\n";
         fine = false;
     }
-    else if (! writePng (shot, output))
+    else if (! tundra::writePng (shot, output))
     {
         std::cerr << "error: cannot write " << output.getFullPathName() << "\n";
         fine = false;

@@ -2,24 +2,13 @@
 // display, and writes a PNG of what the screen shows there. The editor lives in its own embedded
 // X window, so only the screen holds the whole picture, not the host's own components.
 #include "X11Host.h"
+#include "tools/common/Pictures.h"
 #include "tools/hosting/BundleHost.h"
 
 #include <iostream>
-#include <set>
 
 namespace
 {
-/** How many different colours the area holds, counting up to limit. */
-int distinctColours (const juce::Image& image, juce::Rectangle<int> area, int limit)
-{
-    std::set<juce::uint32> seen;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom() && (int) seen.size() < limit; ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            seen.insert (image.getPixelAt (x, y).getARGB());
-    return (int) seen.size();
-}
-
 juce::Rectangle<int> physical (juce::Rectangle<int> logical, float scale)
 {
     return (logical.toFloat() * scale).getSmallestIntegerContainer();
@@ -103,18 +92,14 @@ int main (int argc, char** argv)
 
     // An editor that never painted leaves its area one colour: the host window's black.
     const auto editorInShot = wholeScreen ? editorArea : editorArea - windowArea.getPosition();
-    if (distinctColours (shot, editorInShot, 2) < 2)
+    if (tundra::distinctColours (shot, editorInShot, 2) < 2)
     {
         std::cerr << "error: the editor's area shows one colour only: it did not paint\n";
         return 1;
     }
 
     const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
-    output.getParentDirectory().createDirectory();
-    output.deleteFile();
-    juce::PNGImageFormat png;
-    juce::FileOutputStream stream (output);
-    if (! stream.openedOk() || ! png.writeImageToStream (shot, stream))
+    if (! tundra::writePng (shot, output))
     {
         std::cerr << "error: cannot write " << output.getFullPathName() << "\n";
         return 1;

@@ -2,20 +2,9 @@
 
 #include "gallery/Gallery.h"
 #include "gallery/Logo.h"
+#include "tools/common/Pictures.h"
 
 #include <iostream>
-
-namespace
-{
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream (image, out);
-}
-} // namespace
 
 int main (int argc, char** argv)
 {
@@ -39,14 +28,14 @@ int main (int argc, char** argv)
     };
 
     if (const auto logo = valueAfter ("--logo", {}); logo.isNotEmpty())
-        return writePng (tundra::renderMakerLogo(), juce::File::getCurrentWorkingDirectory().getChildFile (logo)) ? 0 : 1;
+        return tundra::writePng (tundra::renderMakerLogo(), juce::File::getCurrentWorkingDirectory().getChildFile (logo)) ? 0 : 1;
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (valueAfter ("--out", "out/gallery"));
     const auto scale = juce::jlimit (0.5f, 4.0f, valueAfter ("--scale", "2").getFloatValue());
     for (const auto& sheet : tundra::gallerySheets())
     {
         const auto file = folder.getChildFile (sheet.name + ".png");
-        if (! writePng (sheet.render (scale), file))
+        if (! tundra::writePng (sheet.render (scale), file))
         {
             std::cerr << "cannot write " << file.getFullPathName() << "\n";
             return 1;
