@@ -352,10 +352,11 @@ public:
         return entry.render->image;
     }
 
-    void prefetch (juce::Rectangle<int> size, float scale, Finish finish, int variant)
+    /** Starts the render unless there is one; the event is signalled once it is done. */
+    std::shared_ptr<juce::WaitableEvent> prefetch (juce::Rectangle<int> size, float scale, Finish finish, int variant)
     {
-        if (find (size, scale, finish, variant) != nullptr)
-            return;
+        if (auto* entry = find (size, scale, finish, variant))
+            return { entry->render, &entry->render->done };
         joinFinishedWorkers();
         auto render = add (size, scale, finish, variant).render;
         workers.push_back ({ std::thread ([render, size, scale, finish, variant]
@@ -364,6 +365,7 @@ public:
                                               render->done.signal();
                                           }),
                              render });
+        return { render, &render->done };
     }
 
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (SharedPanels)
@@ -468,11 +470,18 @@ void PanelCache::drawPanel (juce::Graphics& g, juce::Component& component, juce:
                                                                  (float) image.getHeight() / scale / (float) shown.getHeight())
                                        .translated (x, y));
 }
+PanelCache::~PanelCache()
+{
+    if (prefetched != nullptr)
+        prefetched->wait (-1);
+}
+
 void PanelCache::prefetch (juce::Component& component, juce::Rectangle<int> area, Finish newFinish, int newVariant)
 {
     if (image.isValid() && area.getWidth() == size.getWidth() && area.getHeight() == size.getHeight() && newFinish == finish
         && newVariant == variant)
         return;
-    SharedPanels::getInstance()->prefetch (area.withZeroOrigin(), likelyRenderScale (component, 2.0f, 4.0f), newFinish, newVariant);
+    prefetched = SharedPanels::getInstance()->prefetch (area.withZeroOrigin(), likelyRenderScale (component, 2.0f, 4.0f), newFinish,
+                                                        newVariant);
 }
 } // namespace atlas::onyx

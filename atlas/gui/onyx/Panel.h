@@ -2,6 +2,8 @@
 
 #include "atlas/gui/onyx/Finish.h"
 
+#include <memory>
+
 namespace atlas::onyx
 {
 /** The machined panel (chamfered body, lit bevels, textured face, screws) rendered at `scale`
@@ -15,6 +17,11 @@ juce::Image renderFaceTexture (int width, int height, float scale, Finish finish
 class PanelCache
 {
 public:
+    PanelCache() = default;
+    /** Waits for a panel it asked to be rendered ahead: no render outlives the editor that asked
+        for it, so none is still drawing when the plug-in is unloaded. */
+    ~PanelCache();
+
     /** Draws the panel filling the area, rendering it first when needed. */
     void drawPanel (juce::Graphics& g, juce::Component& component, juce::Rectangle<int> area, Finish finish,
                     int variant);
@@ -38,5 +45,8 @@ private:
     Finish finish = Finish::purple;
     int variant = 0;
     int renders = 0;
+    std::shared_ptr<juce::WaitableEvent> prefetched;
+
+    JUCE_DECLARE_NON_COPYABLE (PanelCache)
 };
 } // namespace atlas::onyx
