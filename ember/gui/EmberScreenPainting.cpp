@@ -156,13 +156,13 @@ void EmberScreen::paint (juce::Graphics& g)
 
 void EmberScreen::resized()
 {
-    const auto likelyKey = backgroundKeyFor (atlas::likelyRenderScale (*this, 2.0f, 4.0f));
+    const auto likelyScale = atlas::likelyRenderScale (*this, 2.0f, 4.0f);
+    const auto likelyKey = backgroundKeyFor (likelyScale);
     if (getWidth() <= 0 || getHeight() <= 0 || likelyKey == backgroundKey || likelyKey == nextBackgroundKey)
         return;
     // The rings take a good part of the first paint: they render meanwhile.
     nextBackgroundKey = likelyKey;
-    nextBackground = std::async (std::launch::async, renderBackground, getWidth(), getHeight(),
-                                 atlas::likelyRenderScale (*this, 2.0f, 4.0f));
+    nextBackground = std::async (std::launch::async, renderBackground, getWidth(), getHeight(), likelyScale);
 }
 
 juce::String EmberScreen::backgroundKeyFor (float scale) const

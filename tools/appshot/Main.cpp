@@ -1,6 +1,7 @@
-// Starts the standalone app on the X display, waits for its window (the one its process made), writes a PNG of what the
-// screen shows there and asks the app to quit as a terminal's Ctrl+C does. The exit status is
-// the app's own, so a test fails when it crashes, hangs on quitting or reports an error.
+// Starts the standalone app on the X display, waits for its window (the one its process made)
+// to show the editor, writes a PNG of what the screen shows there and asks the app to quit as a
+// terminal's Ctrl+C does. The exit status is the app's own, so a test fails when it crashes,
+// hangs on quitting or reports an error.
 #include "tools/common/Pictures.h"
 #include "tools/editorshot/X11Host.h"
 

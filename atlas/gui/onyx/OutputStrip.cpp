@@ -206,7 +206,7 @@ void OutputStrip::paint (juce::Graphics& g)
     const auto pixelScale = juce::jmax (0.5f, g.getInternalContext().getPhysicalPixelScaleFactor());
     paintedPixelScale = pixelScale;
 
-    // The meter repaints every display frame: what stands still is copied, not drawn again.
+    // The meter repaints up to 60 times a second: what stands still is copied, not drawn again.
     const auto stillWidth = juce::jmax (1, juce::roundToInt ((float) getWidth() * pixelScale));
     const auto stillHeight = juce::jmax (1, juce::roundToInt ((float) getHeight() * pixelScale));
     if (! still.isValid() || still.getWidth() != stillWidth || still.getHeight() != stillHeight

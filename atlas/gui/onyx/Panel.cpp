@@ -3,8 +3,7 @@
 #include "atlas/gui/Help.h"
 #include "atlas/gui/onyx/Shadows.h"
 
-#include <memory>
-#include <thread>
+#include <future>
 #include <vector>
 
 namespace atlas::onyx
@@ -328,66 +327,37 @@ namespace
 {
 /** Rendered panels kept while JUCE runs: an editor opened again, or a second instance's, finds
     its panels ready instead of rendering them anew. Bounded. Used on the message thread only; a
-    prefetched panel renders on a thread of its own, which touches nothing but its own render. */
+    panel rendered ahead renders on a thread of its own, which touches nothing but its render. */
 class SharedPanels final : public juce::DeletedAtShutdown
 {
 public:
-    ~SharedPanels() override
-    {
-        for (auto& worker : workers)
-            worker.thread.join();
-        clearSingletonInstance();
-    }
+    ~SharedPanels() override { clearSingletonInstance(); } // the futures wait for renders under way
 
     juce::Image get (juce::Rectangle<int> size, float scale, Finish finish, int variant)
     {
         if (auto* entry = find (size, scale, finish, variant))
-        {
-            entry->render->done.wait (-1);
-            return entry->render->image;
-        }
-        auto& entry = add (size, scale, finish, variant);
-        entry.render->image = renderPanel (size, scale, finish, variant);
-        entry.render->done.signal();
-        return entry.render->image;
+            return entry->image.get();
+        return add (size, scale, finish, variant, std::launch::deferred).get(); // rendered here, now
     }
 
-    /** Starts the render unless there is one; the event is signalled once it is done. */
-    std::shared_ptr<juce::WaitableEvent> prefetch (juce::Rectangle<int> size, float scale, Finish finish, int variant)
+    /** The render of the panel, started on a thread of its own unless there is one. */
+    std::shared_future<juce::Image> prefetch (juce::Rectangle<int> size, float scale, Finish finish, int variant)
     {
         if (auto* entry = find (size, scale, finish, variant))
-            return { entry->render, &entry->render->done };
-        joinFinishedWorkers();
-        auto render = add (size, scale, finish, variant).render;
-        workers.push_back ({ std::thread ([render, size, scale, finish, variant]
-                                          {
-                                              render->image = renderPanel (size, scale, finish, variant);
-                                              render->done.signal();
-                                          }),
-                             render });
-        return { render, &render->done };
+            return entry->image;
+        return add (size, scale, finish, variant, std::launch::async);
     }
 
     JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (SharedPanels)
 
 private:
-    struct Render
-    {
-        juce::Image image;
-        juce::WaitableEvent done { true };
-    };
     struct Entry
     {
         int width, height;
         float scale;
         Finish finish;
         int variant;
-        std::shared_ptr<Render> render;
-    };
-    struct Worker
-    {
-        std::thread thread;
-        std::shared_ptr<Render> render;
+        std::shared_future<juce::Image> image;
     };
 
     /** The entry, moved to the most recent place; null when there is none. */
@@ -407,33 +377,17 @@ private:
         return nullptr;
     }
 
-    Entry& add (juce::Rectangle<int> size, float scale, Finish finish, int variant)
+    std::shared_future<juce::Image> add (juce::Rectangle<int> size, float scale, Finish finish, int variant, std::launch how)
     {
         if (recent.size() >= capacity)
-            recent.erase (recent.begin()); // a render under way keeps its own until it ends
-        recent.push_back ({ size.getWidth(), size.getHeight(), scale, finish, variant, std::make_shared<Render>() });
-        return recent.back();
-    }
-
-    void joinFinishedWorkers()
-    {
-        for (auto it = workers.begin(); it != workers.end();)
-        {
-            if (it->render->done.wait (0)) // it is at most returning from its function
-            {
-                it->thread.join();
-                it = workers.erase (it);
-            }
-            else
-            {
-                ++it;
-            }
-        }
+            recent.erase (recent.begin()); // a render under way is kept by whoever waits for it
+        auto image = std::async (how, renderPanel, size, scale, finish, variant).share();
+        recent.push_back ({ size.getWidth(), size.getHeight(), scale, finish, variant, image });
+        return image;
     }
 
     static constexpr size_t capacity = 8;
     std::vector<Entry> recent;
-    std::vector<Worker> workers;
 };
 
 JUCE_IMPLEMENT_SINGLETON (SharedPanels)
@@ -472,8 +426,8 @@ void PanelCache::drawPanel (juce::Graphics& g, juce::Component& component, juce:
 }
 PanelCache::~PanelCache()
 {
-    if (prefetched != nullptr)
-        prefetched->wait (-1);
+    if (prefetched.valid())
+        prefetched.wait();
 }
 
 void PanelCache::prefetch (juce::Component& component, juce::Rectangle<int> area, Finish newFinish, int newVariant)

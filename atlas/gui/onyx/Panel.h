@@ -2,7 +2,7 @@
 
 #include "atlas/gui/onyx/Finish.h"
 
-#include <memory>
+#include <future>
 
 namespace atlas::onyx
 {
@@ -45,7 +45,7 @@ private:
     Finish finish = Finish::purple;
     int variant = 0;
     int renders = 0;
-    std::shared_ptr<juce::WaitableEvent> prefetched;
+    std::shared_future<juce::Image> prefetched;
 
     JUCE_DECLARE_NON_COPYABLE (PanelCache)
 };
