@@ -106,7 +106,9 @@ bool dispatchWhileBlocksPlay (const AudioThread& audio, long count)
 int runEditorCycles()
 {
 #if JUCE_LINUX
-    if (! tundra::x11::prepareHost())
+    // Its own theme name: one published by a test process that ends meanwhile would leave JUCE
+    // to ask gsettings in a child process, forking this one while its audio thread plays.
+    if (! tundra::x11::prepareHost (true))
     {
         std::cerr << "error: no X display" << std::endl;
         return 1;

@@ -65,10 +65,10 @@ namespace
     /** Desktops run a settings manager (XSETTINGS) that names the theme. Where none does, JUCE
         asks gsettings in a child process instead, forking the whole host the first time a
         window opens, in the plug-in too, while the host's audio thread runs. */
-    void publishThemeName (Display* display)
+    void publishThemeName (Display* display, bool evenWhereOwned)
     {
         const auto selection = XInternAtom (display, "_XSETTINGS_S0", False);
-        if (XGetSelectionOwner (display, selection) != None)
+        if (! evenWhereOwned && XGetSelectionOwner (display, selection) != None)
             return;
 
         constexpr juce::uint32 serial = 1, stringType = 1;
@@ -146,7 +146,7 @@ namespace
     }
 } // namespace
 
-bool prepareHost()
+bool prepareHost (bool ownTheme)
 {
     XInitThreads();
     XSetErrorHandler (reportError);
@@ -156,7 +156,7 @@ bool prepareHost()
     if (keptOpen == nullptr)
         return false;
     createWindowManagerAtoms (keptOpen.get());
-    publishThemeName (keptOpen.get());
+    publishThemeName (keptOpen.get(), ownTheme);
     XSync (keptOpen.get(), False);
     return true;
 }

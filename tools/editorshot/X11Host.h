@@ -9,8 +9,11 @@ namespace tundra::x11
     reports X errors on stderr instead of letting Xlib end the process, as toolkits do, and makes
     a bare server (Xvfb) look like a desktop's: it creates the window manager's atoms that JUCE
     sets properties by and, where no settings manager runs, publishes a theme name as one does.
-    False when there is no display. */
-bool prepareHost();
+    False when there is no display.
+    Where another client already publishes a theme name, it is left to it, unless ownTheme: then
+    this process publishes its own for as long as it runs, as one that opens editors must where
+    the other client may go away first (another test process on the same display). */
+bool prepareHost (bool ownTheme = false);
 
 /** The screen's size in pixels, or empty when there is no display. */
 juce::Rectangle<int> screenArea();
