@@ -50,28 +50,9 @@ struct CoreFixture
         benchmark::DoNotOptimize (outR.data());
     }
 
-    void runBlock() noexcept
-    {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            float l, r;
-            core.process (input[(size_t) i], input[(size_t) (blockSize - 1 - i)], l, r);
-            benchmark::DoNotOptimize (l);
-            benchmark::DoNotOptimize (r);
-        }
-    }
-
     ember::ReverbCore core;
     std::array<float, blockSize> input {}, outL {}, outR {};
 };
-
-void BM_CoreStatic (benchmark::State& state)
-{
-    CoreFixture f;
-    for (auto _ : state)
-        f.runBlock();
-    reportPerSample (state);
-}
 
 void BM_CoreStaticBlock (benchmark::State& state)
 {
@@ -94,7 +75,7 @@ void BM_CoreGliding (benchmark::State& state)
             settings.size = settings.size == 1.0f ? 1.6f : 1.0f;
             f.core.setSettings (settings);
         }
-        f.runBlock();
+        f.runWholeBlock();
     }
     reportPerSample (state);
 }
@@ -108,7 +89,7 @@ void BM_CoreNewSettingsEveryBlock (benchmark::State& state)
     {
         settings.decay = 1.0f + (float) (block++ % 16) * 0.25f;
         f.core.setSettings (settings);
-        f.runBlock();
+        f.runWholeBlock();
     }
     reportPerSample (state);
 }
@@ -148,7 +129,6 @@ void BM_DecaySolveDarkestCorner (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_CoreStatic);
 BENCHMARK (BM_CoreStaticBlock);
 BENCHMARK (BM_CoreGliding);
 BENCHMARK (BM_CoreNewSettingsEveryBlock);

@@ -32,6 +32,25 @@ void DecayFilterBank::reset() noexcept
         std::fill (state, state + numLines, 0.0f);
 }
 
+void DecayFilterBank::jumpToTargets() noexcept
+{
+    for (auto* g : { &lowGain, &midGain, &highGain, &lowShelf, &highShelf })
+        g->jumpToTarget();
+}
+
+bool DecayFilterBank::isSettled() const noexcept
+{
+    return lowGain.isSettled() && midGain.isSettled() && highGain.isSettled() && lowShelf.isSettled() && highShelf.isSettled();
+}
+
+bool DecayFilterBank::glide (float coefficient) noexcept
+{
+    bool moving = false;
+    for (auto* g : { &lowGain, &midGain, &highGain, &lowShelf, &highShelf })
+        moving |= g->step (coefficient);
+    return moving;
+}
+
 namespace
 {
     /** One topology-preserving one-pole low-pass step. */

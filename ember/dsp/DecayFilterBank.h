@@ -20,6 +20,11 @@ public:
     void setCrossovers (double sampleRate, float lowHz, float highHz);
     void reset() noexcept;
 
+    void jumpToTargets() noexcept;
+    bool isSettled() const noexcept;
+    /** One sample of every gain gliding; returns whether one still moves. */
+    bool glide (float coefficient) noexcept;
+
     /** Filters the sixteen line outputs in place. */
     void process (float* lines) noexcept;
 

@@ -1,9 +1,11 @@
 #include "ReverbCore.h"
 
 #include "DecaySolver.h"
+#include "DspMath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace ember
 {
@@ -18,28 +20,11 @@ namespace
                                                             4.1f, 6.1f, 3.9f, 6.9f, 5.1f, 7.7f, 4.7f, 7.3f };
     constexpr float allpassBTableMs[ReverbCore::numLines] { 1.9f, 2.3f, 2.9f, 1.3f, 3.1f, 1.7f, 2.7f, 1.1f,
                                                             2.1f, 2.5f, 3.3f, 1.5f, 3.5f, 1.8f, 2.6f, 1.2f };
-    constexpr float diffuserTableMs[ReverbCore::numDiffuserStages][ReverbCore::numLines] {
-        { 3.1f, 26.3f, 11.7f, 37.9f, 19.3f, 6.7f, 31.1f, 15.1f, 23.9f, 1.7f, 34.3f, 9.1f, 28.7f, 17.3f, 36.1f, 13.3f },
-        { 9.7f, 1.3f, 17.9f, 5.3f, 13.1f, 19.7f, 3.7f, 7.9f, 15.7f, 11.3f, 0.9f, 18.7f, 6.1f, 14.3f, 2.5f, 10.1f },
-        { 4.3f, 8.9f, 0.7f, 6.1f, 2.3f, 9.9f, 7.3f, 1.9f, 5.7f, 3.1f, 9.3f, 0.3f, 7.9f, 4.9f, 1.3f, 6.7f },
-        { 2.1f, 0.5f, 4.7f, 3.3f, 1.1f, 4.1f, 2.9f, 0.2f, 3.7f, 1.5f, 4.9f, 2.5f, 0.8f, 3.9f, 1.9f, 4.4f },
-    };
-    constexpr std::uint16_t diffuserPolarity[ReverbCore::numDiffuserStages] { 0x9659, 0x5AC3, 0x3C96, 0xA56A };
     constexpr float leftTaps[ReverbCore::numLines] { -1, 1, -1, -1, 1, 1, -1, 1, -1, -1, 1, -1, 1, -1, 1, 1 };
     constexpr float rightTaps[ReverbCore::numLines] { -1, 1, -1, 1, -1, 1, 1, -1, 1, -1, 1, -1, -1, 1, -1, 1 };
     constexpr float outputGain = 0.15f;
     constexpr float allpassFeedback = 0.4f;
     constexpr float limiterKnee = 8.0f;
-
-    int nextPowerOfTwoAbove (int x) noexcept
-    {
-        int p = 1;
-        while (p <= x)
-            p <<= 1;
-        return p;
-    }
-
-    float roundHalfAway (double x) noexcept { return (float) std::round (x); }
 
     struct BandGains
     {
@@ -54,15 +39,6 @@ namespace
                  bandGain (loopSeconds, decay * s.highDecayFactor) };
     }
 
-    inline void prefetch (const float* p) noexcept
-    {
-#if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch (p);
-#elif EMBER_SSE2
-        _mm_prefetch (reinterpret_cast<const char*> (p), _MM_HINT_T0);
-#endif
-    }
-
     /** Keeps |x| at most 8 as it is and bends larger values towards 16. */
     inline Float4 softLimit (Float4 x) noexcept
     {
@@ -73,45 +49,21 @@ namespace
         return withSignOf (bent, x);
     }
 
-    /** Each stage's polarity word as sign factors, with the butterfly's 1/4 scaling folded in. */
-    struct StageSigns
+    /** Lines by time to time by line and back, four by four: a run's samples in whole fours. */
+    template <std::size_t rows, std::size_t columns>
+    inline void transposeInto (const float (*from)[columns], float (*to)[rows], int usedRows, int usedColumns) noexcept
     {
-        alignas (16) float factors[ReverbCore::numDiffuserStages][ReverbCore::numLines];
-
-        StageSigns() noexcept
-        {
-            for (int s = 0; s < ReverbCore::numDiffuserStages; ++s)
-                for (int c = 0; c < ReverbCore::numLines; ++c)
-                    factors[s][c] = (diffuserPolarity[s] >> c) & 1 ? -0.25f : 0.25f;
-        }
-    };
-    const StageSigns stageSigns;
-
-    /** One pass of the 16-point butterfly over channel vectors: pairs at the given distance. */
-    template <int distance>
-    inline void butterflyPass (Float4* x) noexcept
-    {
-        for (int start = 0; start < ReverbCore::numLines; start += 2 * distance)
-            for (int k = start; k < start + distance; ++k)
+        for (std::size_t r = 0; r < (std::size_t) usedRows; r += 4)
+            for (std::size_t c = 0; c < (std::size_t) usedColumns; c += 4)
             {
-                const auto u = x[k], w = x[k + distance];
-                x[k] = u + w;
-                x[k + distance] = u - w;
+                auto a = Float4::load (from[r] + c), b = Float4::load (from[r + 1] + c);
+                auto x = Float4::load (from[r + 2] + c), y = Float4::load (from[r + 3] + c);
+                transpose (a, b, x, y);
+                a.store (to[c] + r);
+                b.store (to[c + 1] + r);
+                x.store (to[c + 2] + r);
+                y.store (to[c + 3] + r);
             }
-    }
-
-    /** Signs, then the 16-point Walsh-Hadamard butterfly in natural order: distances 1 and 2
-        inside each group of four, 4 and 8 across groups (the passes commute). */
-    inline void signAndHadamard16 (float* v, const float* signs) noexcept
-    {
-        Float4 x[4];
-        for (int k = 0; k < 4; ++k)
-            x[k] = butterflyHalves (butterflyNeighbours (Float4::load (v + 4 * k) * Float4::load (signs + 4 * k)));
-        const Float4 y[4] { x[0] + x[1], x[0] - x[1], x[2] + x[3], x[2] - x[3] };
-        (y[0] + y[2]).store (v);
-        (y[1] + y[3]).store (v + 4);
-        (y[0] - y[2]).store (v + 8);
-        (y[1] - y[3]).store (v + 12);
     }
 } // namespace
 
@@ -120,44 +72,28 @@ ReverbCore::ReverbCore()
     prepare (44100.0, 0.0f);
 }
 
-int ReverbCore::strideFor (int length) noexcept
-{
-    // An odd number of 16-float groups keeps the lines off the same cache sets.
-    auto groups = (length - 1 + 16) / 16;
-    if (groups % 2 == 0)
-        ++groups;
-    return groups * 16;
-}
-
 void ReverbCore::prepare (double newSampleRate, float maxSize)
 {
     sampleRate = newSampleRate;
     const auto msToSamples = 0.001 * sampleRate;
 
-    lateLength = nextPowerOfTwoAbove ((int) std::ceil ((maxSize * 73.9 + 20.0) * msToSamples) + 3);
+    lateLength = powerOfTwoAbove ((int) std::ceil ((maxSize * 73.9 + 20.0) * msToSamples) + 3);
     lateMask = lateLength - 1;
-    lateStride = strideFor (lateLength);
+    lateStride = ringStride (lateLength);
     lateMemory.assign ((size_t) lateStride * numLines, 0.0f);
 
     allpassLength = std::max (3, (int) std::ceil (std::min (maxSize, 1.0f) * 7.9 * msToSamples) + 2);
-    allpassStride = strideFor (allpassLength);
+    allpassStride = ringStride (allpassLength);
     allpassMemory.assign ((size_t) allpassStride * numLines * 2, 0.0f);
-
-    const auto diffuserLength = nextPowerOfTwoAbove ((int) std::ceil (std::min (maxSize, 1.3f) * 38.0 * msToSamples) + 5);
-    diffuserMask = diffuserLength - 1;
-    diffuserStride = strideFor (diffuserLength);
-    diffuserMemory.assign ((size_t) diffuserStride * numLines * numDiffuserStages, 0.0f);
 
     for (int i = 0; i < numLines; ++i)
         lateRows[i] = i * lateStride;
     for (int i = 0; i < 2 * numLines; ++i)
         allpassRows[i] = i * allpassStride;
-    for (int i = 0; i < numLines * numDiffuserStages; ++i)
-        diffuserRows[i] = i * diffuserStride;
 
+    diffuser.prepare (sampleRate, maxSize);
     decayFilters.prepare (sampleRate);
     modulation.prepare (sampleRate);
-    dcCoefficient = (float) (1.0 - 43.9823 / sampleRate);
     glide150 = (float) (1.0 - std::exp (-1.0 / (0.15 * sampleRate)));
     glide50 = (float) (1.0 - std::exp (-1.0 / (0.05 * sampleRate)));
     freezeFadeCoefficient = (float) (1.0 - std::exp (-1.0 / (0.3 * sampleRate)));
@@ -173,7 +109,7 @@ void ReverbCore::reset() noexcept
 {
     std::fill (lateMemory.begin(), lateMemory.end(), 0.0f);
     std::fill (allpassMemory.begin(), allpassMemory.end(), 0.0f);
-    std::fill (diffuserMemory.begin(), diffuserMemory.end(), 0.0f);
+    diffuser.reset();
     modulation.reset();
     clearState();
     jumpToTargets();
@@ -181,11 +117,10 @@ void ReverbCore::reset() noexcept
 
 void ReverbCore::clearState() noexcept
 {
-    lateWrite = allpassWrite = diffuserWrite = 0;
+    lateWrite = allpassWrite = 0;
     decayFilters.reset();
     std::fill (std::begin (interpolationState), std::end (interpolationState), 0.0f);
-    std::fill (std::begin (lineInputs), std::end (lineInputs), 0.0f);
-    dcInput[0] = dcInput[1] = dcOutput[0] = dcOutput[1] = 0.0f;
+    std::fill (std::begin (lastLineInputs), std::end (lastLineInputs), 0.0f);
     freezeFade = 0.0f;
     wasFrozen = false;
 }
@@ -195,13 +130,11 @@ void ReverbCore::jumpToTargets() noexcept
     lateLengths.jumpToTarget();
     allpassA.jumpToTarget();
     allpassB.jumpToTarget();
-    diffuserDelays.jumpToTarget();
+    diffuser.jumpToTargets();
     modulationDepth.jumpToTarget();
-    for (auto* g : { &decayFilters.lowGain, &decayFilters.midGain, &decayFilters.highGain, &decayFilters.lowShelf, &decayFilters.highShelf })
-        g->jumpToTarget();
+    decayFilters.jumpToTargets();
     inputGain = inputGainTarget;
-    gliding = false;
-    refreshIntegerDelays();
+    delaysGliding = depthGliding = filtersGliding = false;
 }
 
 void ReverbCore::setSettings (const CoreSettings& newSettings)
@@ -214,16 +147,13 @@ void ReverbCore::setSettings (const CoreSettings& newSettings)
         jumpToTargets();
         return;
     }
-    gliding = ! (lateLengths.isSettled() && allpassA.isSettled() && allpassB.isSettled() && diffuserDelays.isSettled()
-                 && modulationDepth.isSettled() && decayFilters.lowGain.isSettled() && decayFilters.midGain.isSettled()
-                 && decayFilters.highGain.isSettled() && decayFilters.lowShelf.isSettled() && decayFilters.highShelf.isSettled());
+    delaysGliding = ! (lateLengths.isSettled() && allpassA.isSettled() && allpassB.isSettled() && diffuser.isSettled());
+    depthGliding = ! modulationDepth.isSettled();
+    filtersGliding = ! decayFilters.isSettled();
 }
 
 void ReverbCore::computeTargets()
 {
-    const auto msToSamples = 0.001 * sampleRate;
-    const auto diffuserScale = std::min ((double) settings.size, 1.3) * std::clamp ((double) settings.diffusion, 0.0, 1.0);
-
     for (size_t i = 0; i < numLines; ++i)
     {
         const auto delays = loopDelays (settings, sampleRate, (int) i);
@@ -232,15 +162,12 @@ void ReverbCore::computeTargets()
         allpassB.target[i] = std::min (delays.allpassB, (float) (allpassLength - 2));
     }
     modulationDepth.target[0] = loopDelays (settings, sampleRate, 0).modulation; // one depth for every line
-    for (size_t s = 0; s < numDiffuserStages; ++s)
-        for (size_t c = 0; c < numLines; ++c)
-            diffuserDelays.target[s * numLines + c] = std::min (roundHalfAway (diffuserScale * diffuserTableMs[s][c] * msToSamples),
-                                                                (float) (diffuserMask - 1));
+    diffuser.setTargets (settings.size, settings.diffusion);
 
     inputGainTarget = settings.freeze ? 0.0f : 1.0f;
     if (settings.freeze && ! wasFrozen)
         for (size_t i = 0; i < numLines; ++i)
-            frozenPositions[i] = roundHalfAway ((double) modulationDepth.current[0] + lateLengths.current[i] + 1.0);
+            frozenPositions[i] = (float) roundHalfAway ((double) modulationDepth.current[0] + lateLengths.current[i] + 1.0);
     wasFrozen = settings.freeze;
 
     decayFilters.setCrossovers (sampleRate, settings.lowCrossover, settings.highCrossover);
@@ -276,8 +203,8 @@ ReverbCore::LoopDelays ReverbCore::loopDelays (const CoreSettings& s, double rat
     const auto allpassScale = std::min (size, 1.0);
     return { (float) (lateTableMs[i] * size * msToSamples),
              (float) (std::max (0.0002, s.modulationDepth * 0.0012) * rate),
-             std::max (1.0f, roundHalfAway (allpassScale * allpassATableMs[i] * msToSamples)),
-             std::max (1.0f, roundHalfAway (allpassScale * allpassBTableMs[i] * msToSamples)) };
+             std::max (1.0f, (float) roundHalfAway (allpassScale * allpassATableMs[i] * msToSamples)),
+             std::max (1.0f, (float) roundHalfAway (allpassScale * allpassBTableMs[i] * msToSamples)) };
 }
 
 DecayFilterSetting ReverbCore::decayFilterFor (const DecaySpectrum& spectrum, const CoreSettings& s, double loop) noexcept
@@ -293,38 +220,80 @@ DecayFilterSetting ReverbCore::getDecayFilterTarget (int line) const noexcept
              decayFilters.lowShelf.target[i], decayFilters.highShelf.target[i] };
 }
 
-void ReverbCore::glideStep() noexcept
+void ReverbCore::glideDelays() noexcept
 {
     bool moving = false;
     moving |= lateLengths.step (glide150);
     moving |= allpassA.step (glide150);
     moving |= allpassB.step (glide150);
-    moving |= diffuserDelays.step (glide150);
-    moving |= modulationDepth.step (glide50);
-    for (auto* g : { &decayFilters.lowGain, &decayFilters.midGain, &decayFilters.highGain, &decayFilters.lowShelf, &decayFilters.highShelf })
-        moving |= g->step (glide50);
-    gliding = moving;
-    refreshIntegerDelays();
+    moving |= diffuser.glide (glide150);
+    delaysGliding = moving;
 }
 
-void ReverbCore::refreshIntegerDelays() noexcept
+int ReverbCore::longestRun() const noexcept
 {
-    allpassAllWhole = true;
-    for (size_t i = 0; i < numLines; ++i)
+    if (delaysGliding)
+        return 1;
+    // A read sits at least its line length plus one sample behind the write (a frozen one at its
+    // frozen position), so a run this long reads nothing it writes itself.
+    const auto frozen = settings.freeze || freezeFade > 0.0f;
+    auto nearest = (float) maxRun;
+    for (int i = 0; i < numLines; ++i)
     {
-        allpassWholeA[i] = (int) allpassA.current[i];
-        allpassWholeB[i] = (int) allpassB.current[i];
-        allpassAllWhole = allpassAllWhole && (float) allpassWholeA[i] == allpassA.current[i] && (float) allpassWholeB[i] == allpassB.current[i];
+        nearest = std::min (nearest, lateLengths.current[(size_t) i]);
+        if (frozen)
+            nearest = std::min (nearest, frozenPositions[i] - 1.0f);
     }
-    diffuserAllWhole = true;
-    int longest = 0;
-    for (size_t i = 0; i < numLines * numDiffuserStages; ++i)
+    return std::min ((int) std::max (nearest, 1.0f), diffuser.longestRun());
+}
+
+void ReverbCore::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+{
+    for (int done = 0; done < numSamples;)
     {
-        diffuserWhole[i] = (int) diffuserDelays.current[i];
-        diffuserAllWhole = diffuserAllWhole && (float) diffuserWhole[i] == diffuserDelays.current[i];
-        longest = std::max (longest, diffuserWhole[i]);
+        if (delaysGliding)
+            glideDelays();
+        const auto n = std::min (numSamples - done, longestRun());
+        diffuser.process (inL + done, inR + done, n, byLine);
+        transposeInto<numLines, maxRun> (byLine, diffusedByTime, numLines, n);
+        runNetwork (n, outL + done, outR + done);
+        done += n;
     }
-    diffuserSafeChunk = std::max (1, diffuserMask + 1 - longest);
+}
+
+void ReverbCore::runNetwork (int numSamples, float* outL, float* outR) noexcept
+{
+    for (int t = 0; t < numSamples; ++t)
+    {
+        stepFreeze();
+        modulation.advance();
+        if (depthGliding)
+            depthGliding = modulationDepth.step (glide50);
+        readLateLines ((lateWrite + t) & lateMask, byTime[t]);
+    }
+
+    transposeInto<maxRun, numLines> (byTime, byLine, numSamples, numLines);
+    runAllpasses (numSamples);
+    transposeInto<numLines, maxRun> (byLine, byTime, numLines, numSamples);
+
+    for (int t = 0; t < numSamples; ++t)
+    {
+        const auto* a = byTime[t];
+        float left = 0.0f, right = 0.0f;
+        for (int i = 0; i < numLines; ++i)
+        {
+            left += leftTaps[i] * a[i];
+            right += rightTaps[i] * a[i];
+        }
+        outL[t] = outputGain * left;
+        outR[t] = outputGain * right;
+        // The line inputs replace the line outputs: nothing reads them after this.
+        filterAndFeedBack (a, diffusedByTime[t], byTime[t]);
+    }
+    std::copy (byTime[numSamples - 1], byTime[numSamples - 1] + numLines, lastLineInputs);
+
+    transposeInto<maxRun, numLines> (byTime, byLine, numSamples, numLines);
+    writeLateLines (numSamples);
 }
 
 void ReverbCore::stepFreeze() noexcept
@@ -346,7 +315,7 @@ void ReverbCore::stepFreeze() noexcept
     }
 }
 
-void ReverbCore::readLateLines (float* a) noexcept
+void ReverbCore::readLateLines (int write, float* a) noexcept
 {
     alignas (16) float wander[numLines];
     modulation.values (wander);
@@ -355,7 +324,7 @@ void ReverbCore::readLateLines (float* a) noexcept
     const auto lowest = Float4::broadcast (1.0f), highest = Float4::broadcast ((float) (lateLength - 4));
     const auto one = Float4::broadcast (1.0f), half = Float4::broadcast (0.5f);
     const auto fade = Float4::broadcast (freezeFade);
-    const auto write = Int4::broadcast (lateWrite), mask = Int4::broadcast (lateMask), oneSample = Int4::broadcast (1);
+    const auto writeX4 = Int4::broadcast (write), mask = Int4::broadcast (lateMask), oneSample = Int4::broadcast (1);
     alignas (16) int newerIndex[numLines], olderIndex[numLines];
     alignas (16) float eta[numLines];
     for (int i = 0; i < numLines; i += 4)
@@ -373,7 +342,7 @@ void ReverbCore::readLateLines (float* a) noexcept
         const auto k = truncate (p - half);
         const auto f = p - k;
         ((one - f) / (one + f)).store (eta + i);
-        const auto newer = (write - Int4::truncated (k) - oneSample) & mask;
+        const auto newer = (writeX4 - Int4::truncated (k) - oneSample) & mask;
         const auto rows = Int4::load (lateRows + i);
         (rows + newer).store (newerIndex + i);
         (rows + ((newer - oneSample) & mask)).store (olderIndex + i);
@@ -395,253 +364,83 @@ void ReverbCore::readLateLines (float* a) noexcept
     }
 }
 
-void ReverbCore::runAllpasses (float* a) noexcept
+void ReverbCore::runAllpasses (int numSamples) noexcept
 {
-    const auto write = allpassWrite;
-    auto* memory = allpassMemory.data();
-
     for (int set = 0; set < 2; ++set)
     {
-        const auto* rows = allpassRows + set * numLines;
-        alignas (16) float delayed[numLines];
-        if (allpassAllWhole)
+        const auto& delays = set == 0 ? allpassA.current : allpassB.current;
+        for (int line = 0; line < numLines; ++line)
         {
-            const auto* whole = set == 0 ? allpassWholeA : allpassWholeB;
-            alignas (16) int index[numLines];
-            const auto writeX4 = Int4::broadcast (write), length = Int4::broadcast (allpassLength);
-            for (int i = 0; i < numLines; i += 4)
-                (Int4::load (rows + i) + wrapNegative (writeX4 - Int4::load (whole + i), length)).store (index + i);
-            for (int i = 0; i < numLines; ++i)
-                delayed[i] = memory[index[i]];
+            auto* ring = allpassMemory.data() + allpassRows[set * numLines + line];
+            const auto delay = delays[(size_t) line];
+            if ((float) (int) delay == delay)
+                runWholeAllpass (ring, (int) delay, byLine[line], numSamples);
+            else
+                runFractionalAllpass (ring, delay, byLine[line], numSamples);
         }
-        else
-        {
-            const auto& delays = set == 0 ? allpassA.current : allpassB.current;
-            const auto wrap = [this] (int index) { return index < 0 ? index + allpassLength : index; };
-            for (int i = 0; i < numLines; ++i)
+    }
+    allpassWrite = (allpassWrite + numSamples) % allpassLength;
+}
+
+void ReverbCore::runWholeAllpass (float* ring, int delay, float* x, int numSamples) const noexcept
+{
+    const auto g = Float4::broadcast (allpassFeedback);
+    auto write = allpassWrite;
+    for (int t = 0; t < numSamples;)
+    {
+        const auto read = write >= delay ? write - delay : write - delay + allpassLength;
+        const auto span = std::min ({ numSamples - t, allpassLength - write, allpassLength - read });
+        auto* w = ring + write;
+        const auto* r = ring + read;
+        auto* s = x + t;
+        int j = 0;
+        // Four samples at a time when they are all older than the four being written.
+        if (delay >= 4)
+            for (; j + 4 <= span; j += 4)
             {
-                const auto* line = memory + rows[i];
-                const auto d = delays[(size_t) i];
-                const auto n = (int) d;
-                const auto frac = d - (float) n;
-                const auto x0 = line[wrap (write - n)];
-                delayed[i] = frac > 0.0f ? x0 + (line[wrap (write - n - 1)] - x0) * frac : x0;
+                const auto delayed = Float4::loadUnaligned (r + j);
+                const auto v = Float4::loadUnaligned (s + j) + delayed * g;
+                v.storeUnaligned (w + j);
+                (delayed - v * g).storeUnaligned (s + j);
             }
-        }
-
-        alignas (16) float written[numLines];
-        for (int i = 0; i < numLines; i += 4)
+        for (; j < span; ++j)
         {
-            const auto r = Float4::load (delayed + i);
-            const auto v = Float4::load (a + i) + r * Float4::broadcast (allpassFeedback);
-            v.store (written + i);
-            (r - v * Float4::broadcast (allpassFeedback)).store (a + i);
+            const auto delayed = r[j];
+            const auto v = s[j] + delayed * allpassFeedback;
+            w[j] = v;
+            s[j] = delayed - v * allpassFeedback;
         }
-        for (int i = 0; i < numLines; ++i)
-            memory[rows[i] + write] = written[i];
+        t += span;
+        write += span;
+        if (write == allpassLength)
+            write = 0;
     }
+}
 
-    allpassWrite = write + 1 == allpassLength ? 0 : write + 1;
-    if ((allpassWrite & 15) == 0)
+void ReverbCore::runFractionalAllpass (float* ring, float delay, float* x, int numSamples) const noexcept
+{
+    const auto wrap = [this] (int index) { return index < 0 ? index + allpassLength : index; };
+    const auto whole = (int) delay;
+    const auto fraction = delay - (float) whole;
+    auto write = allpassWrite;
+    for (int t = 0; t < numSamples; ++t)
     {
-        const auto ahead = (allpassWrite + 64) % allpassLength;
-        for (int row = 0; row < 2 * numLines; ++row)
-            prefetch (memory + allpassRows[row] + ahead);
+        const auto x0 = ring[wrap (write - whole)];
+        const auto delayed = x0 + (ring[wrap (write - whole - 1)] - x0) * fraction;
+        const auto v = x[t] + delayed * allpassFeedback;
+        ring[write] = v;
+        x[t] = delayed - v * allpassFeedback;
+        write = write + 1 == allpassLength ? 0 : write + 1;
     }
 }
 
-void ReverbCore::diffuse (float inL, float inR, float* d) noexcept
+void ReverbCore::filterAndFeedBack (const float* a, const float* d, float* lineInputsOut) noexcept
 {
-    const float in[2] { inL, inR };
-    float blocked[2];
-    for (int c = 0; c < 2; ++c)
-    {
-        blocked[c] = in[c] - dcInput[c] + dcCoefficient * dcOutput[c];
-        dcInput[c] = in[c];
-        dcOutput[c] = blocked[c];
-    }
-
-    for (int c = 0; c < numLines; ++c)
-        d[c] = blocked[c & 1];
-
-    const auto write = diffuserWrite;
-    for (int stage = 0; stage < numDiffuserStages; ++stage)
-    {
-        auto* rows = diffuserMemory.data() + (size_t) (stage * numLines) * (size_t) diffuserStride;
-        if (diffuserAllWhole)
-        {
-            const auto* offsets = diffuserRows + stage * numLines;
-            const auto* delays = diffuserWhole + stage * numLines;
-            auto* memory = diffuserMemory.data();
-            alignas (16) int index[numLines];
-            const auto writeX4 = Int4::broadcast (write), mask = Int4::broadcast (diffuserMask);
-            for (int c = 0; c < numLines; c += 4)
-                (Int4::load (offsets + c) + ((writeX4 - Int4::load (delays + c)) & mask)).store (index + c);
-            // All writes first: a delay of 0 reads the sample just written.
-            for (int c = 0; c < numLines; ++c)
-                memory[offsets[c] + write] = d[c];
-            for (int c = 0; c < numLines; ++c)
-                d[c] = memory[index[c]];
-        }
-        else
-        {
-            const auto* delays = diffuserDelays.current.data() + stage * numLines;
-            for (int c = 0; c < numLines; ++c)
-            {
-                auto* line = rows + (size_t) c * (size_t) diffuserStride;
-                line[write] = d[c];
-                const auto n = (int) delays[c];
-                const auto frac = delays[c] - (float) n;
-                auto value = line[(write - n) & diffuserMask];
-                if (frac > 0.0f)
-                    value += (line[(write - n - 1) & diffuserMask] - value) * frac;
-                d[c] = value;
-            }
-        }
-        signAndHadamard16 (d, stageSigns.factors[stage]);
-    }
-
-    diffuserWrite = (diffuserWrite + 1) & diffuserMask;
-    if ((diffuserWrite & 15) == 0)
-        for (int row = 0; row < numLines * numDiffuserStages; ++row)
-        {
-            // The write slots and the read positions both move forward one sample at a time:
-            // far more streams than the hardware prefetcher follows.
-            const auto* line = diffuserMemory.data() + (size_t) row * (size_t) diffuserStride;
-            prefetch (line + ((diffuserWrite + 64) & diffuserMask));
-            prefetch (line + ((diffuserWrite + 64 - diffuserWhole[row]) & diffuserMask));
-        }
-}
-
-void ReverbCore::writeLines (const float* d, const float* y) noexcept
-{
-    float sum = 0.0f;
-    for (int i = 0; i < numLines; ++i)
-        sum += y[i];
-    const auto reflection = Float4::broadcast (0.125f * sum);
-    const auto gain = Float4::broadcast (inputGain);
-
-    // Line j takes the output of line (9 - 3j) mod 16: every line spreads over all others.
-    alignas (16) float permuted[numLines];
-    for (int j = 0; j < numLines; ++j)
-        permuted[j] = y[(9 - 3 * j + 48) & 15];
-
-    for (int j = 0; j < numLines; j += 4)
-        softLimit (Float4::load (d + j) * gain + (Float4::load (permuted + j) - reflection)).store (lineInputs + j);
-
-    auto* memory = lateMemory.data();
-    for (int j = 0; j < numLines; ++j)
-        memory[lateRows[j] + lateWrite] = lineInputs[j];
-    lateWrite = (lateWrite + 1) & lateMask;
-    if ((lateWrite & 15) == 0)
-        for (int j = 0; j < numLines; ++j)
-        {
-            const auto* line = lateMemory.data() + (size_t) j * (size_t) lateStride;
-            prefetch (line + ((lateWrite + 64) & lateMask));
-            prefetch (line + ((lateWrite + 64 - (int) readPositions[j] - 2) & lateMask));
-        }
-}
-
-void ReverbCore::process (float inL, float inR, float& outL, float& outR) noexcept
-{
-    if (gliding)
-        glideStep();
-    alignas (16) float d[numLines];
-    diffuse (inL, inR, d);
-    runNetwork (d, outL, outR);
-}
-
-void ReverbCore::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
-{
-    int done = 0;
-    while (done < numSamples)
-    {
-        if (gliding || ! diffuserAllWhole)
-        {
-            process (inL[done], inR[done], outL[done], outR[done]);
-            ++done;
-            continue;
-        }
-
-        const auto n = std::min ({ numSamples - done, chunkLength, diffuserSafeChunk });
-        diffuseChunk (inL + done, inR + done, n);
-        for (int i = 0; i < n; ++i)
-        {
-            alignas (16) float d[numLines];
-            for (int c = 0; c < numLines; ++c)
-                d[c] = chunk[c][i];
-            runNetwork (d, outL[done + i], outR[done + i]);
-        }
-        done += n;
-    }
-}
-
-void ReverbCore::diffuseChunk (const float* inL, const float* inR, int numSamples) noexcept
-{
-    const float* in[2] { inL, inR };
-    for (int side = 0; side < 2; ++side)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            chunk[side][i] = in[side][i] - dcInput[side] + dcCoefficient * dcOutput[side];
-            dcInput[side] = in[side][i];
-            dcOutput[side] = chunk[side][i];
-        }
-    for (int c = 2; c < numLines; ++c)
-        std::copy (chunk[c & 1], chunk[c & 1] + numSamples, chunk[c]);
-
-    const auto length = diffuserMask + 1;
-    // Copies n samples between a ring and a flat buffer, wrapping once at most.
-    const auto ringSpan = [length] (int start, int n, auto&& copy) {
-        const auto first = std::min (n, length - start);
-        copy (start, 0, first);
-        if (first < n)
-            copy (0, first, n - first);
-    };
-
-    for (int stage = 0; stage < numDiffuserStages; ++stage)
-    {
-        for (int c = 0; c < numLines; ++c)
-        {
-            const auto index = stage * numLines + c;
-            auto* line = diffuserMemory.data() + diffuserRows[index];
-            auto* samples = chunk[c];
-            // Every write of the chunk lands before any read: the chunk is short enough that
-            // no read reaches a slot the chunk overwrites further on.
-            ringSpan (diffuserWrite, numSamples, [&] (int ring, int flat, int n) { std::copy (samples + flat, samples + flat + n, line + ring); });
-            ringSpan ((diffuserWrite - diffuserWhole[index]) & diffuserMask, numSamples,
-                      [&] (int ring, int flat, int n) { std::copy (line + ring, line + ring + n, samples + flat); });
-        }
-
-        // The per-sample butterflies, four samples at a time: every distance is now across channels.
-        const auto* signs = stageSigns.factors[stage];
-        for (int i = 0; i < numSamples; i += 4)
-        {
-            Float4 x[numLines];
-            for (int c = 0; c < numLines; ++c)
-                x[c] = Float4::load (chunk[c] + i) * Float4::broadcast (signs[c]);
-            butterflyPass<1> (x);
-            butterflyPass<2> (x);
-            butterflyPass<4> (x);
-            butterflyPass<8> (x);
-            for (int c = 0; c < numLines; ++c)
-                x[c].store (chunk[c] + i);
-        }
-    }
-    diffuserWrite = (diffuserWrite + numSamples) & diffuserMask;
-}
-
-void ReverbCore::runNetwork (const float* d, float& outL, float& outR) noexcept
-{
-    stepFreeze();
-    modulation.advance();
-
-    alignas (16) float a[numLines];
-    readLateLines (a);
-    runAllpasses (a);
-
     // While frozen the decay filters are bypassed (their states keep running).
     alignas (16) float y[numLines];
     std::copy (a, a + numLines, y);
+    if (filtersGliding)
+        filtersGliding = decayFilters.glide (glide50);
     decayFilters.process (y);
     const auto bypass = 1.0f - inputGain;
     if (bypass >= 1.0f)
@@ -655,15 +454,30 @@ void ReverbCore::runNetwork (const float* d, float& outL, float& outR) noexcept
     else if (inputGain > inputGainTarget)
         inputGain = std::max (inputGain - inputGainStep, inputGainTarget);
 
-    writeLines (d, y);
-
-    float left = 0.0f, right = 0.0f;
+    float sum = 0.0f;
     for (int i = 0; i < numLines; ++i)
+        sum += y[i];
+    const auto reflection = Float4::broadcast (0.125f * sum);
+    const auto gain = Float4::broadcast (inputGain);
+
+    // Line j takes the output of line (9 - 3j) mod 16: every line spreads over all others.
+    alignas (16) float permuted[numLines];
+    for (int j = 0; j < numLines; ++j)
+        permuted[j] = y[(9 - 3 * j + 48) & 15];
+
+    for (int j = 0; j < numLines; j += 4)
+        softLimit (Float4::load (d + j) * gain + (Float4::load (permuted + j) - reflection)).store (lineInputsOut + j);
+}
+
+void ReverbCore::writeLateLines (int numSamples) noexcept
+{
+    const auto first = std::min (numSamples, lateLength - lateWrite);
+    for (int j = 0; j < numLines; ++j)
     {
-        left += leftTaps[i] * a[i];
-        right += rightTaps[i] * a[i];
+        auto* line = lateMemory.data() + lateRows[j];
+        std::copy (byLine[j], byLine[j] + first, line + lateWrite);
+        std::copy (byLine[j] + first, byLine[j] + numSamples, line);
     }
-    outL = outputGain * left;
-    outR = outputGain * right;
+    lateWrite = (lateWrite + numSamples) & lateMask;
 }
 } // namespace ember

@@ -4,6 +4,7 @@
 #include "DecayFilterBank.h"
 #include "DecaySolver.h"
 #include "Glide.h"
+#include "InputDiffuser.h"
 #include "ModulationSource.h"
 
 #include <cstdint>
@@ -14,12 +15,12 @@ namespace ember
 /** The late reverberator: a four-stage, sixteen-channel input diffuser feeding a sixteen-line
     feedback delay network. Each line has a modulated read, two allpasses and a decay filter;
     lines feed each other through a Householder reflection and a fixed permutation, with a
-    soft limiter on every line input. Stereo in, stereo out, one sample at a time. */
+    soft limiter on every line input. Stereo in, stereo out. */
 class ReverbCore
 {
 public:
     static constexpr int numLines = 16;
-    static constexpr int numDiffuserStages = 4;
+    static constexpr int numDiffuserStages = InputDiffuser::numStages;
 
     ReverbCore();
 
@@ -33,19 +34,21 @@ public:
     /** Clears every line and filter and restarts the modulation pattern. */
     void reset() noexcept;
 
-    void process (float inL, float inR, float& outL, float& outR) noexcept;
+    /** One sample: the same as a block of one. */
+    void process (float inL, float inR, float& outL, float& outR) noexcept { processBlock (&inL, &inR, &outL, &outR, 1); }
 
-    /** The same as process for each sample, faster: while nothing glides, the input diffuser
-        (which has no feedback) runs channel by channel over chunks of the block. */
+    /** Runs the block in runs no longer than the shortest loop: within a run no line reads what
+        the run writes, so each part works through the whole run at once. While a delay glides
+        the runs are one sample long. */
     void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
 
     const CoreSettings& getSettings() const noexcept { return settings; }
-    bool isGliding() const noexcept { return gliding; }
+    bool isGliding() const noexcept { return delaysGliding || depthGliding || filtersGliding; }
     int getLateLineLength() const noexcept { return lateLength; }
     int getAllpassLineLength() const noexcept { return allpassLength; }
-    int getDiffuserLineLength() const noexcept { return diffuserMask + 1; }
+    int getDiffuserLineLength() const noexcept { return diffuser.lineLength(); }
     /** The line inputs written on the last sample, after the soft limiter. */
-    const float* getLastLineInputs() const noexcept { return lineInputs; }
+    const float* getLastLineInputs() const noexcept { return lastLineInputs; }
     /** The current read position of a late line, in samples behind the write index. */
     float getReadPosition (int line) const noexcept { return readPositions[line]; }
     float getCurrentLateLength (int line) const noexcept { return lateLengths.current[(size_t) line]; }
@@ -76,55 +79,56 @@ public:
     static DecayFilterSetting decayFilterFor (const DecaySpectrum& spectrum, const CoreSettings& settings, double loopSeconds) noexcept;
 
 private:
-    static int strideFor (int length) noexcept;
+    static constexpr int maxRun = InputDiffuser::maxRun;
+
     void computeTargets();
-    void glideStep() noexcept;
-    void refreshIntegerDelays() noexcept;
+    void glideDelays() noexcept;
     void jumpToTargets() noexcept;
-    void stepFreeze() noexcept;
-    void readLateLines (float* a) noexcept;
-    void runAllpasses (float* a) noexcept;
-    void diffuse (float inL, float inR, float* d) noexcept;
-    void diffuseChunk (const float* inL, const float* inR, int numSamples) noexcept;
-    void runNetwork (const float* d, float& outL, float& outR) noexcept;
-    void writeLines (const float* d, const float* y) noexcept;
     void clearState() noexcept;
+    int longestRun() const noexcept;
+
+    // The parts of one run, in order.
+    void stepFreeze() noexcept;
+    void readLateLines (int write, float* a) noexcept;
+    void runAllpasses (int numSamples) noexcept;
+    void runWholeAllpass (float* ring, int delay, float* x, int numSamples) const noexcept;
+    void runFractionalAllpass (float* ring, float delay, float* x, int numSamples) const noexcept;
+    void filterAndFeedBack (const float* a, const float* d, float* lineInputsOut) noexcept;
+    void writeLateLines (int numSamples) noexcept;
+    void runNetwork (int numSamples, float* outL, float* outR) noexcept;
 
     double sampleRate = 44100.0;
     CoreSettings settings;
     bool snapPending = true;
-    bool gliding = false;
+    // Moving delays make every run one sample long; the modulation depth and the decay filters
+    // glide sample by sample inside a run.
+    bool delaysGliding = false, depthGliding = false, filtersGliding = false;
+
+    InputDiffuser diffuser;
 
     // Line memory: one block per line set, lines a stride apart.
-    std::vector<float> lateMemory, allpassMemory, diffuserMemory;
+    std::vector<float> lateMemory, allpassMemory;
     int lateLength = 4, lateMask = 3, lateStride = 16, lateWrite = 0;
     int allpassLength = 3, allpassStride = 16, allpassWrite = 0;
-    int diffuserMask = 7, diffuserStride = 16, diffuserWrite = 0;
 
     Glide<numLines, true> lateLengths, allpassA, allpassB;
-    Glide<numLines * numDiffuserStages, true> diffuserDelays;
     Glide<1, false> modulationDepth;
     float glide150 = 0.0f, glide50 = 0.0f;
-    alignas (16) int allpassWholeA[numLines] {}, allpassWholeB[numLines] {};
-    alignas (16) int diffuserWhole[numLines * numDiffuserStages] {};
     // Where each line starts inside its block, in floats.
-    alignas (16) int lateRows[numLines] {}, allpassRows[2 * numLines] {}, diffuserRows[numLines * numDiffuserStages] {};
-    bool allpassAllWhole = true, diffuserAllWhole = true;
-    int diffuserSafeChunk = 1; // samples a chunk may span before its reads meet its own writes
+    alignas (16) int lateRows[numLines] {}, allpassRows[2 * numLines] {};
 
-    static constexpr int chunkLength = 64;
-    alignas (16) float chunk[numLines][chunkLength] {};
+    // One run's signals: by time (sixteen lines per sample) and by line (a run per line).
+    alignas (16) float byTime[maxRun][numLines] {};
+    alignas (16) float diffusedByTime[maxRun][numLines] {};
+    alignas (16) float byLine[numLines][maxRun] {};
 
     DecayFilterBank decayFilters;
     ModulationSource modulation;
 
     double loopSeconds[numLines] {};
     alignas (16) float interpolationState[numLines] {};
-    alignas (16) float lineInputs[numLines] {};
+    alignas (16) float lastLineInputs[numLines] {};
     alignas (16) float readPositions[numLines] {};
-
-    float dcCoefficient = 0.0f;
-    float dcInput[2] {}, dcOutput[2] {};
 
     // Freeze: input shut, decay filters bypassed, reads moved onto whole samples.
     float inputGain = 1.0f, inputGainTarget = 1.0f, inputGainStep = 0.0f;

@@ -8,6 +8,7 @@
 #endif
 
 #include <cmath>
+#include <utility>
 
 namespace ember::simd
 {
@@ -19,8 +20,13 @@ struct Float4
     __m128 v;
 
     static Float4 load (const float* p) noexcept { return { _mm_load_ps (p) }; }
+    static Float4 loadUnaligned (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
     static Float4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
     void store (float* p) const noexcept { _mm_store_ps (p, v); }
+    void storeUnaligned (float* p) const noexcept { _mm_storeu_ps (p, v); }
+
+    /** Rows become columns. */
+    friend void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept { _MM_TRANSPOSE4_PS (a.v, b.v, c.v, d.v); }
 
     friend Float4 operator+ (Float4 a, Float4 b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend Float4 operator- (Float4 a, Float4 b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
@@ -56,8 +62,18 @@ struct Float4
     float v[4];
 
     static Float4 load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+    static Float4 loadUnaligned (const float* p) noexcept { return load (p); }
     static Float4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
     void store (float* p) const noexcept { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
+    void storeUnaligned (float* p) const noexcept { store (p); }
+
+    friend void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
+    {
+        Float4* rows[4] { &a, &b, &c, &d };
+        for (int i = 0; i < 4; ++i)
+            for (int j = i + 1; j < 4; ++j)
+                std::swap (rows[i]->v[j], rows[j]->v[i]);
+    }
 
     template <typename Op>
     static Float4 map (Float4 a, Float4 b, Op op) noexcept

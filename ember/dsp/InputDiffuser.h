@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Glide.h"
+
+#include <vector>
+
+namespace ember
+{
+/** The core's input diffuser: a DC blocker, then four stages of sixteen delays, each stage
+    followed by sign flips and a 16-point Hadamard mix. It has no feedback, so it runs channel by
+    channel over a run of samples. */
+class InputDiffuser
+{
+public:
+    static constexpr int numChannels = 16;
+    static constexpr int numStages = 4;
+    static constexpr int maxRun = 64;
+
+    /** Sizes and clears the delay memory for sizes up to maxSize: the only allocation. */
+    void prepare (double sampleRate, float maxSize);
+    void reset() noexcept;
+
+    /** New delay targets for a size and a diffusion (0 to 1). */
+    void setTargets (double size, double diffusion) noexcept;
+    void jumpToTargets() noexcept;
+    bool isSettled() const noexcept { return delays.isSettled(); }
+    /** One sample of gliding towards the targets; returns whether a delay still moves. */
+    bool glide (float coefficient) noexcept;
+
+    /** The longest run process may take now: a run writes every sample before it reads, so its
+        reads must not reach back to slots it has written over. */
+    int longestRun() const noexcept { return safeRun; }
+
+    /** Diffuses numSamples (at most longestRun and maxRun) into out[channel][sample]. */
+    void process (const float* inL, const float* inR, int numSamples, float (*out)[maxRun]) noexcept;
+
+    int lineLength() const noexcept { return mask + 1; }
+
+private:
+    void refreshWholeDelays() noexcept;
+
+    std::vector<float> memory; // one ring per stage and channel, a stride apart
+    int mask = 7, stride = 16, write = 0;
+    Glide<numChannels * numStages, true> delays;
+    int whole[numChannels * numStages] {};
+    bool allWhole = true;
+    int safeRun = 1;
+    double msToSamples = 44.1;
+    float dcCoefficient = 0.0f;
+    float dcInput[2] {}, dcOutput[2] {};
+};
+} // namespace ember
