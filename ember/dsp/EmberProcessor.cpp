@@ -1,6 +1,7 @@
 #include "EmberProcessor.h"
 
 #include "DecayCurves.h"
+#include "DspMath.h"
 #include "FactoryPresets.h"
 #include "SettingsMapping.h"
 #include "atlas/presets/Snapshot.h"
@@ -99,21 +100,17 @@ void EmberProcessor::setStateInformation (const void* data, int sizeInBytes)
 namespace
 {
     constexpr int saturated = 1 << 30;
-
-    int roundHalfAway (double x) noexcept { return (int) std::lround (x); }
 } // namespace
 
 void EmberProcessor::prepareEffect (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
-    for (auto& line : predelayLines)
-        line.prepare (PredelayLine::lengthFor (sampleRate));
+    earlyStage.prepare (sampleRate);
     core.prepare (sampleRate, (float) (std::pow (10.0, 0.7) * 0.35 * 1.6));
 
     lowCutFilter.prepare (sampleRate);
     highCutFilter.prepare (sampleRate);
     duckingFollower.prepare (sampleRate, 10.0f, 80.0f);
-    twoPoleCoefficient = (float) (1.0 - std::exp (-1.0 / (0.02 * sampleRate)));
 
     for (auto* smoother : { &mixSmoother, &widthSmoother, &earlyLevelSmoother, &equalPowerSmoother, &duckingSmoother, &outputSmoother })
     {
@@ -128,9 +125,8 @@ void EmberProcessor::prepareEffect (double newSampleRate, int)
 
     inputFade = 1.0f;
     inputFadeStep = (float) (1.0 / (0.01 * sampleRate));
-    flushOutLength = std::max (1, roundHalfAway (0.03 * sampleRate));
-    flushInLength = std::max (1, roundHalfAway (0.01 * sampleRate));
-    changeWindow = roundHalfAway (0.1 * sampleRate);
+    flush.prepare (sampleRate);
+    changeWindow = (int) roundHalfAway (0.1 * sampleRate);
 
     heldSize = -1.0f;
     settingsSignature.fill (-1.0f);
@@ -139,8 +135,7 @@ void EmberProcessor::prepareEffect (double newSampleRate, int)
 
 void EmberProcessor::resetEffect()
 {
-    for (auto& line : predelayLines)
-        line.reset();
+    earlyStage.reset();
     core.reset();
     lowCutFilter.reset();
     highCutFilter.reset();
@@ -150,7 +145,7 @@ void EmberProcessor::resetEffect()
     bypassSeen = false;
     heldSize = -1.0f;
     presetChanged = false;
-    flushIn = flushOut = -1;
+    flush.cancel();
     samplesSinceChange = saturated;
     tailPeak = 0.0f;
 }
@@ -208,16 +203,7 @@ void EmberProcessor::setSmootherTargets (bool jump)
     set (duckingSmoother, ducking->get() / 100.0f);
     set (lowCutSmoother, lowCut->get());
     set (highCutSmoother, highCut->get());
-    if (jump)
-    {
-        predelaySmoother.jumpTo (predelayTarget);
-        spacingSmoother.jumpTo (earlySpacingTarget);
-    }
-    else
-    {
-        predelaySmoother.target = predelayTarget;
-        spacingSmoother.target = earlySpacingTarget;
-    }
+    earlyStage.setTargets (predelayTarget, earlySpacingTarget, jump);
     wetFiltersMarked = jump || lowCutSmoother.isSmoothing() || highCutSmoother.isSmoothing()
                        || appliedLowCut != lowCut->get() || appliedHighCut != highCut->get();
 }
@@ -245,8 +231,7 @@ void EmberProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioB
         const auto wasBypassed = bypassSeen.exchange (false);
         if (hasRun)
         {
-            for (auto& line : predelayLines)
-                line.reset();
+            earlyStage.reset();
             if (! freeze->get())
                 core.reset(); // a frozen network keeps its content
             lowCutFilter.reset();
@@ -268,15 +253,14 @@ void EmberProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioB
 
     if (freshStart)
     {
-        flushOut = flushIn = -1;
+        flush.cancel();
         samplesSinceChange = saturated;
         tailPeak = 0.0f;
     }
-    else if (presetLoad && flushOut < 0 && ! freeze->get() && tailPeak > 1.0e-5f && (changed || samplesSinceChange <= changeWindow))
+    else if (presetLoad && ! flush.isFadingOut() && ! freeze->get() && tailPeak > 1.0e-5f && (changed || samplesSinceChange <= changeWindow))
     {
         // A new preset while the old tail still sounds: fade it out, clear, fade the input back in.
-        flushOut = 0;
-        flushIn = -1;
+        flush.start();
     }
     if (! freshStart)
         samplesSinceChange = changed ? 0 : (int) std::min ((long long) samplesSinceChange + numSamples, (long long) saturated);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "EarlyReflections.h"
 #include "EnvelopeFollower.h"
 #include "ParameterLayout.h"
-#include "PredelayLine.h"
 #include "ReverbCore.h"
 #include "StereoSvf.h"
+#include "TailFlush.h"
 
 #include <array>
 #include <atomic>
@@ -58,28 +59,16 @@ private:
     void setSmootherTargets (bool jump);
     void renderBlock (juce::AudioBuffer<float>& main, const float* keyL, const float* keyR);
     void renderChunk (juce::AudioBuffer<float>& main, int start, int numSamples, const float* keyL, const float* keyR);
+    void feedForward (const float* inL, const float* inR, int numSamples) noexcept;
     void runCore (int numSamples) noexcept;
+    void renderWet (float* outL, float* outR, int start, int numSamples, const float* keyL, const float* keyR) noexcept;
     void refreshWetFilters() noexcept;
 
-    /** Two cascaded one-pole stages that land on the target once within a millionth. */
-    struct TwoPoleSmoother
-    {
-        float s1 = 0, s2 = 0, target = 0;
-        void jumpTo (float value) noexcept { s1 = s2 = target = value; }
-        float next (float c) noexcept
-        {
-            s1 += (target - s1) * c;
-            s2 += (s1 - s2) * c;
-            if (std::abs (target - s2) < 1.0e-6f && std::abs (target - s1) < 1.0e-6f)
-                s1 = s2 = target;
-            return s2;
-        }
-    };
     using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     using CutoffSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
     double sampleRate = 44100.0;
-    PredelayLine predelayLines[2];
+    EarlyReflections earlyStage;
     ReverbCore core;
     CoreSettings coreSettings;
 
@@ -89,7 +78,7 @@ private:
     float predelayTarget = 0.0f, earlySpacingTarget = 0.0f, earlyLevelTarget = 0.0f;
     bool hasRun = false;
     float inputFade = 1.0f, inputFadeStep = 1.0f;
-    int flushOut = -1, flushOutLength = 1, flushIn = -1, flushInLength = 1;
+    TailFlush flush;
     int changeWindow = 4410, samplesSinceChange = 1 << 30;
     float tailPeak = 0.0f;
 
@@ -100,14 +89,12 @@ private:
     EnvelopeFollower duckingFollower;
     LinearSmoother mixSmoother, widthSmoother, earlyLevelSmoother, equalPowerSmoother, duckingSmoother, outputSmoother;
     CutoffSmoother lowCutSmoother, highCutSmoother;
-    TwoPoleSmoother predelaySmoother, spacingSmoother;
-    float twoPoleCoefficient = 0.0f;
 
     // Per-chunk scratch: the core runs over a chunk at once between the feed-forward stages.
-    static constexpr int chunkLength = 256;
-    std::array<float, chunkLength> coreInL {}, coreInR {}, earlyL {}, earlyR {}, tailL {}, tailR {}, dryL {}, dryR {};
-    std::array<float, chunkLength> flushOutGain {};
-    std::array<int, chunkLength> resetAfter {};
+    static constexpr int chunkLength = EarlyReflections::maxRun;
+    std::array<float, chunkLength> dryL {}, dryR {}, fadedL {}, fadedR {}, earlyLevels {}, lateL {}, lateR {}, earlyL {}, earlyR {};
+    std::array<float, chunkLength> coreInL {}, coreInR {}, tailL {}, tailR {}, flushOutGain {};
+    std::array<bool, chunkLength> clearAfter {};
 
     // Raised from any thread by the listeners, consumed by the audio thread.
     std::atomic<bool> bypassSeen { false };

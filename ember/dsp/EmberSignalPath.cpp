@@ -1,5 +1,6 @@
-// The per-sample path around the reverb core: pre-delay, early reflections, the core with the
-// preset-load flush, wet cuts, width, ducking, the dry/wet law and the output gain.
+// The path around the reverb core, chunk by chunk: pre-delay and early reflections, the core with
+// the preset-load flush, then the wet stage (cuts, width, ducking, the dry/wet law) and the
+// output gain.
 #include "EmberProcessor.h"
 
 #include "MixLaw.h"
@@ -9,19 +10,6 @@
 
 namespace ember
 {
-namespace
-{
-    struct Tap
-    {
-        float ms, gain;
-    };
-    constexpr Tap leftTaps[8] { { 5.9f, 0.80f }, { 8.5f, -0.77f }, { 20.0f, -0.65f }, { 25.2f, 0.60f },
-                                { 29.1f, 0.56f }, { 35.5f, -0.51f }, { 53.7f, 0.37f }, { 66.8f, -0.29f } };
-    constexpr Tap rightTaps[8] { { 4.3f, -0.82f }, { 12.5f, 0.73f }, { 21.7f, 0.64f }, { 26.5f, -0.60f },
-                                 { 49.7f, 0.40f }, { 55.5f, -0.36f }, { 62.4f, -0.32f }, { 66.3f, 0.30f } };
-    constexpr float earlyGain = 0.35f;
-} // namespace
-
 void EmberProcessor::renderBlock (juce::AudioBuffer<float>& main, const float* keyL, const float* keyR)
 {
     const auto numSamples = main.getNumSamples();
@@ -48,76 +36,46 @@ void EmberProcessor::renderChunk (juce::AudioBuffer<float>& main, int start, int
     const auto stereo = main.getNumChannels() > 1;
     auto* outL = main.getWritePointer (0) + start;
     auto* outR = stereo ? main.getWritePointer (1) + start : nullptr;
-    const auto samplesPerMs = (float) (sampleRate * 0.001);
-    const auto highestDelay = (float) (predelayLines[0].size() - 4);
+    std::copy (outL, outL + numSamples, dryL.begin());
+    std::copy (stereo ? outR : outL, (stereo ? outR : outL) + numSamples, dryR.begin());
 
-    // Feed-forward half: pre-delay, early reflections and the flush gains, sample by sample.
-    for (int j = 0; j < numSamples; ++j)
+    feedForward (dryL.data(), dryR.data(), numSamples);
+    runCore (numSamples);
+    renderWet (outL, outR, start, numSamples, keyL, keyR);
+}
+
+void EmberProcessor::feedForward (const float* inL, const float* inR, int numSamples) noexcept
+{
+    // After a reset the input fades in over 10 ms.
+    if (inputFade < 1.0f)
     {
-        const auto xL = outL[j];
-        const auto xR = stereo ? outR[j] : xL;
-        dryL[(size_t) j] = xL;
-        dryR[(size_t) j] = xR;
-        if (inputFade < 1.0f)
+        for (int j = 0; j < numSamples; ++j)
         {
-            predelayLines[0].write (xL * inputFade);
-            predelayLines[1].write (xR * inputFade);
+            fadedL[(size_t) j] = inL[j] * inputFade;
+            fadedR[(size_t) j] = inR[j] * inputFade;
             inputFade = std::min (1.0f, inputFade + inputFadeStep);
         }
-        else
-        {
-            predelayLines[0].write (xL);
-            predelayLines[1].write (xR);
-        }
-
-        const auto pd = predelaySmoother.next (twoPoleCoefficient);
-        const auto es = spacingSmoother.next (twoPoleCoefficient);
-        const auto el = earlyLevelSmoother.getNextValue();
-        const auto lateDelay = std::clamp (pd, 1.0f, highestDelay);
-        const auto lateL = predelayLines[0].read (lateDelay);
-        const auto lateR = predelayLines[1].read (lateDelay);
-
-        float eL = 0.0f, eR = 0.0f;
-        if (el > 0.0f && es > 0.0f)
-        {
-            const auto spacing = es * samplesPerMs;
-            for (int t = 0; t < 8; ++t)
-            {
-                eL += leftTaps[t].gain * predelayLines[0].read (std::clamp (pd + 1.0f + leftTaps[t].ms * spacing, 1.0f, highestDelay));
-                eR += rightTaps[t].gain * predelayLines[1].read (std::clamp (pd + 1.0f + rightTaps[t].ms * spacing, 1.0f, highestDelay));
-            }
-            eL *= el * earlyGain;
-            eR *= el * earlyGain;
-        }
-        earlyL[(size_t) j] = eL;
-        earlyR[(size_t) j] = eR;
-
-        auto inGain = 1.0f, outGain = 1.0f;
-        resetAfter[(size_t) j] = 0;
-        if (flushIn >= 0)
-        {
-            inGain = (float) flushIn / (float) flushInLength;
-            if (++flushIn >= flushInLength)
-                flushIn = -1;
-        }
-        if (flushOut >= 0)
-        {
-            outGain = 0.5f + 0.5f * std::cos (juce::MathConstants<float>::pi * (float) flushOut / (float) flushOutLength);
-            if (++flushOut >= flushOutLength)
-            {
-                resetAfter[(size_t) j] = 1;
-                flushOut = -1;
-                flushIn = 0;
-            }
-        }
-        coreInL[(size_t) j] = (lateL + 0.5f * eL) * inGain;
-        coreInR[(size_t) j] = (lateR + 0.5f * eR) * inGain;
-        flushOutGain[(size_t) j] = outGain;
+        inL = fadedL.data();
+        inR = fadedR.data();
     }
 
-    runCore (numSamples);
+    for (int j = 0; j < numSamples; ++j)
+        earlyLevels[(size_t) j] = earlyLevelSmoother.getNextValue();
+    earlyStage.process (inL, inR, earlyLevels.data(), numSamples, lateL.data(), lateR.data(), earlyL.data(), earlyR.data());
 
-    // Wet half: cuts, width, ducking and the mix, sample by sample.
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto gains = flush.next();
+        coreInL[(size_t) j] = (lateL[(size_t) j] + 0.5f * earlyL[(size_t) j]) * gains.input;
+        coreInR[(size_t) j] = (lateR[(size_t) j] + 0.5f * earlyR[(size_t) j]) * gains.input;
+        flushOutGain[(size_t) j] = gains.output;
+        clearAfter[(size_t) j] = gains.clearAfter;
+    }
+}
+
+void EmberProcessor::renderWet (float* outL, float* outR, int start, int numSamples, const float* keyL, const float* keyR) noexcept
+{
+    // Cuts, width, ducking and the mix, sample by sample.
     const auto constantMix = ! mixSmoother.isSmoothing() && ! equalPowerSmoother.isSmoothing();
     const auto blockGains = mixGains (mixSmoother.getTargetValue(), equalPowerSmoother.getTargetValue());
     const auto duckOff = ! duckingSmoother.isSmoothing() && duckingSmoother.getTargetValue() == 0.0f;
@@ -152,7 +110,7 @@ void EmberProcessor::renderChunk (juce::AudioBuffer<float>& main, int start, int
             gains = mixGains (mixSmoother.getNextValue(), equalPower);
         }
         outL[j] = (mid + side) * gains.wet * duck + gains.dry * xL;
-        if (stereo)
+        if (outR != nullptr)
             outR[j] = (mid - side) * gains.wet * duck + gains.dry * xR;
     }
 }
@@ -163,10 +121,10 @@ void EmberProcessor::runCore (int numSamples) noexcept
     int start = 0;
     for (int j = 0; j < numSamples; ++j)
     {
-        if (resetAfter[(size_t) j] == 0 && j + 1 < numSamples)
+        if (! clearAfter[(size_t) j] && j + 1 < numSamples)
             continue;
         core.processBlock (coreInL.data() + start, coreInR.data() + start, tailL.data() + start, tailR.data() + start, j + 1 - start);
-        if (resetAfter[(size_t) j] != 0)
+        if (clearAfter[(size_t) j])
             core.reset();
         start = j + 1;
     }

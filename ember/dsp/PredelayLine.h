@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Simd.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 namespace ember
@@ -42,23 +45,65 @@ public:
         writeIndex = (writeIndex + 1) & mask;
     }
 
-    /** The signal delay samples ago; meant for 1 <= delay <= size() - 4, masked so that no delay reads outside the ring. */
-    float read (float delay) const noexcept
+    /** The signal delay samples ago; meant for 1 <= delay <= size() - 4, masked so that no delay
+        reads outside the ring. `later` more samples may have been written since: they add to
+        the whole delay, so the fraction stays exactly as given. */
+    float read (float delay, int later = 0) const noexcept
     {
         const auto whole = (int) delay;
         const auto f = delay - (float) whole;
         // Position of delay `whole`, offset by a full ring so that the neighbours never go negative.
-        const auto base = writeIndex + mask - (whole & mask);
-        const auto xm = buffer[(std::size_t) ((base + 1) & mask)];
-        const auto x0 = buffer[(std::size_t) (base & mask)];
-        const auto x1 = buffer[(std::size_t) ((base - 1) & mask)];
-        const auto x2 = buffer[(std::size_t) ((base - 2) & mask)];
-        return x0 + f * (0.5f * (x1 - xm) + f * ((xm - 2.5f * x0 + 2.0f * x1 - 0.5f * x2) + f * (1.5f * (x0 - x1) + 0.5f * (x2 - xm))));
+        const auto base = writeIndex + mask - ((whole + later) & mask);
+        return hermite (buffer[(std::size_t) ((base + 1) & mask)], buffer[(std::size_t) (base & mask)],
+                        buffer[(std::size_t) ((base - 1) & mask)], buffer[(std::size_t) ((base - 2) & mask)], f);
+    }
+
+    /** Adds gain times the last numSamples written, each read at the same delay, to out. */
+    void addRun (float delay, float gain, int numSamples, float* out) const noexcept
+    {
+        const auto whole = (int) delay;
+        const auto f = delay - (float) whole;
+        // Sample j's x0 sits at first + j; its neighbours reach from first - 2 to first + j + 1.
+        const auto first = (writeIndex - numSamples - whole) & mask;
+        if (first < 2 || first + numSamples + 1 > mask)
+        {
+            for (int j = 0; j < numSamples; ++j)
+                out[j] += gain * read (delay, numSamples - 1 - j);
+            return;
+        }
+        const auto* x = buffer.data() + first;
+        int j = 0;
+        using simd::Float4;
+        const auto g = Float4::broadcast (gain), fraction = Float4::broadcast (f);
+        for (; j + 4 <= numSamples; j += 4)
+        {
+            const auto sum = Float4::loadUnaligned (out + j)
+                             + g * hermite (Float4::loadUnaligned (x + j + 1), Float4::loadUnaligned (x + j), Float4::loadUnaligned (x + j - 1),
+                                            Float4::loadUnaligned (x + j - 2), fraction);
+            sum.storeUnaligned (out + j);
+        }
+        for (; j < numSamples; ++j)
+            out[j] += gain * hermite (x[j + 1], x[j], x[j - 1], x[j - 2], f);
     }
 
     int size() const noexcept { return (int) buffer.size(); }
 
 private:
+    /** Four-point, third-order Hermite from x0 (fraction 0) towards the older x1; xm is the sample
+        after x0, x2 the one before x1. For a float and for four lanes alike. */
+    template <typename T>
+    static T hermite (T xm, T x0, T x1, T x2, T f) noexcept
+    {
+        const auto constant = [] (float c) {
+            if constexpr (std::is_same_v<T, float>)
+                return c;
+            else
+                return T::broadcast (c);
+        };
+        const auto half = constant (0.5f), twoAndHalf = constant (2.5f), two = constant (2.0f), oneAndHalf = constant (1.5f);
+        return x0 + f * (half * (x1 - xm) + f * ((xm - twoAndHalf * x0 + two * x1 - half * x2) + f * (oneAndHalf * (x0 - x1) + half * (x2 - xm))));
+    }
+
     std::vector<float> buffer;
     int mask = 0;
     int writeIndex = 0;
