@@ -1,5 +1,6 @@
-// The reverb core at 48 kHz with typical settings: per stereo sample while static and while
-// gliding, and per block with new settings every block (the decay solver's share).
+// The reverb core at 48 kHz with typical settings, in 512-sample blocks: per stereo sample while
+// static (on the widest lanes the processor has and on four) and while gliding, and per block
+// with new settings every block (the decay solver's share).
 #include "ember/dsp/ReverbCore.h"
 
 #include <benchmark/benchmark.h>
@@ -57,6 +58,16 @@ struct CoreFixture
 void BM_CoreStaticBlock (benchmark::State& state)
 {
     CoreFixture f;
+    for (auto _ : state)
+        f.runWholeBlock();
+    reportPerSample (state);
+}
+
+/** The same on four lanes (SSE2), as on processors without AVX2. */
+void BM_CoreStaticBlockFourLanes (benchmark::State& state)
+{
+    CoreFixture f;
+    f.core.useLanes (ember::simd::Lanes::four);
     for (auto _ : state)
         f.runWholeBlock();
     reportPerSample (state);
@@ -130,6 +141,7 @@ void BM_DecaySolveDarkestCorner (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_CoreStaticBlock);
+BENCHMARK (BM_CoreStaticBlockFourLanes);
 BENCHMARK (BM_CoreGliding);
 BENCHMARK (BM_CoreNewSettingsEveryBlock);
 BENCHMARK (BM_DecaySolveAllLines);

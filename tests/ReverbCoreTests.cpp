@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -316,6 +317,55 @@ TEST (ReverbCore, BlockProcessingEqualsSampleBySample)
             bySample->process (inL[(size_t) i], inR[(size_t) i], l, r);
             ASSERT_EQ (outL[(size_t) i], l) << "round " << round << " sample " << i;
             ASSERT_EQ (outR[(size_t) i], r) << "round " << round << " sample " << i;
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+/** Eight lanes (AVX2) and four (SSE2) run the same arithmetic in the same order: a session
+    renders to the same samples on every processor. Gliding sizes, a new diffusion, a new decay,
+    freeze on and off, runs of every length, at a common and an odd rate. */
+TEST (ReverbCore, EightLanesGiveTheSameSamplesAsFour)
+{
+    if (ember::simd::widestLanes() != ember::simd::Lanes::eight)
+        GTEST_SKIP() << "this processor has no AVX2 with FMA";
+
+    for (const auto rate : { 48000.0, 22050.0 })
+    {
+        auto settings = typicalSettings();
+        auto four = makeCore (rate, settings);
+        auto eight = makeCore (rate, settings);
+        EXPECT_EQ (eight->getLanes(), ember::simd::Lanes::eight);
+        four->useLanes (ember::simd::Lanes::four);
+
+        std::mt19937 random (5);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        const int blockLengths[] { 1, 7, 64, 65, 200, 511, 3, 1024 };
+        for (int round = 0; round < 64; ++round)
+        {
+            if (round % 8 == 4)
+            {
+                settings.size = round % 16 == 4 ? 2.2f : 0.3f;
+                settings.diffusion = round % 24 == 4 ? 0.2f : 1.0f;
+                settings.decay = 0.5f + (float) (round % 5);
+                settings.modulationDepth = (float) (round % 3) / 2.0f;
+                settings.freeze = round == 36;
+                four->setSettings (settings);
+                eight->setSettings (settings);
+            }
+            const auto n = blockLengths[round % 8];
+            std::vector<float> inL ((size_t) n), inR ((size_t) n), l4 ((size_t) n), r4 ((size_t) n), l8 ((size_t) n), r8 ((size_t) n);
+            for (int i = 0; i < n; ++i)
+            {
+                inL[(size_t) i] = round < 48 ? noise (random) : 0.0f;
+                inR[(size_t) i] = round < 48 ? noise (random) : 0.0f;
+            }
+            four->processBlock (inL.data(), inR.data(), l4.data(), r4.data(), n);
+            eight->processBlock (inL.data(), inR.data(), l8.data(), r8.data(), n);
+            ASSERT_EQ (l4, l8) << rate << " Hz, round " << round;
+            ASSERT_EQ (r4, r8) << rate << " Hz, round " << round;
         }
     }
 }

@@ -7,7 +7,7 @@ namespace ember
 {
 /** The sixteen lines' decay filters: two one-pole crossovers split each line into low, mid
     and high bands with their own gains, then two-stage high and low shelves can take away
-    what band gains alone cannot. Runs four lines at a time. */
+    what band gains alone cannot. Runs several lines side by side. */
 class DecayFilterBank
 {
 public:
@@ -25,17 +25,18 @@ public:
     /** One sample of every gain gliding; returns whether one still moves. */
     bool glide (float coefficient) noexcept;
 
-    /** Filters the sixteen line outputs in place. */
+    /** Filters the sixteen line outputs in place, V::width lines at a time (ReverbCoreKernels.h). */
+    template <typename V>
     void process (float* lines) noexcept;
 
     /** The one-pole coefficient G = g / (1 + g) of a prewarped cutoff, limited below Nyquist. */
     static float onePoleCoefficient (double sampleRate, double hz);
 
 private:
-    alignas (16) float lowCrossover[numLines] {}, highCrossover[numLines] {};
-    alignas (16) float crossState1[numLines] {}, crossState2[numLines] {};
-    alignas (16) float highShelfState1[numLines] {}, highShelfState2[numLines] {};
-    alignas (16) float lowShelfState1[numLines] {}, lowShelfState2[numLines] {};
+    alignas (32) float lowCrossover[numLines] {}, highCrossover[numLines] {};
+    alignas (32) float crossState1[numLines] {}, crossState2[numLines] {};
+    alignas (32) float highShelfState1[numLines] {}, highShelfState2[numLines] {};
+    alignas (32) float lowShelfState1[numLines] {}, lowShelfState2[numLines] {};
     float g3500 = 0.0f, g160 = 0.0f;
 };
 } // namespace ember

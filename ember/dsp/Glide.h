@@ -11,7 +11,7 @@ namespace ember
 template <std::size_t N, bool twoStages>
 struct Glide
 {
-    alignas (16) std::array<float, N> target {}, stage1 {}, current {};
+    alignas (32) std::array<float, N> target {}, stage1 {}, current {};
 
     static constexpr float snapDistance = 0.001f;
 

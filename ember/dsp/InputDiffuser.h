@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Glide.h"
+#include "Simd.h"
 
 #include <vector>
 
@@ -31,7 +32,9 @@ public:
         reads must not reach back to slots it has written over. */
     int longestRun() const noexcept { return safeRun; }
 
-    /** Diffuses numSamples (at most longestRun and maxRun) into out[channel][sample]. */
+    /** Diffuses numSamples (at most longestRun and maxRun) into out[channel][sample], which
+        must be 32-byte aligned. V is the lanes' type (ReverbCoreKernels.h). */
+    template <typename V>
     void process (const float* inL, const float* inR, int numSamples, float (*out)[maxRun]) noexcept;
 
     int lineLength() const noexcept { return mask + 1; }

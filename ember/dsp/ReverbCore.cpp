@@ -9,9 +9,6 @@
 
 namespace ember
 {
-using simd::Float4;
-using simd::Int4;
-
 namespace
 {
     constexpr float lateTableMs[ReverbCore::numLines] { 29.3f, 31.9f, 34.7f, 37.3f, 39.7f, 42.1f, 44.9f, 47.3f,
@@ -20,11 +17,7 @@ namespace
                                                             4.1f, 6.1f, 3.9f, 6.9f, 5.1f, 7.7f, 4.7f, 7.3f };
     constexpr float allpassBTableMs[ReverbCore::numLines] { 1.9f, 2.3f, 2.9f, 1.3f, 3.1f, 1.7f, 2.7f, 1.1f,
                                                             2.1f, 2.5f, 3.3f, 1.5f, 3.5f, 1.8f, 2.6f, 1.2f };
-    constexpr float leftTaps[ReverbCore::numLines] { -1, 1, -1, -1, 1, 1, -1, 1, -1, -1, 1, -1, 1, -1, 1, 1 };
-    constexpr float rightTaps[ReverbCore::numLines] { -1, 1, -1, 1, -1, 1, 1, -1, 1, -1, 1, -1, -1, 1, -1, 1 };
-    constexpr float outputGain = 0.15f;
-    constexpr float allpassFeedback = 0.4f;
-    constexpr float limiterKnee = 8.0f;
+    constexpr float allpassFeedback = ReverbCore::allpassFeedback;
 
     struct BandGains
     {
@@ -39,32 +32,6 @@ namespace
                  bandGain (loopSeconds, decay * s.highDecayFactor) };
     }
 
-    /** Keeps |x| at most 8 as it is and bends larger values towards 16. */
-    inline Float4 softLimit (Float4 x) noexcept
-    {
-        const auto magnitude = abs (x);
-        const auto excess = max (magnitude - Float4::broadcast (limiterKnee), Float4::broadcast (0.0f));
-        const auto bent = min (magnitude, Float4::broadcast (limiterKnee))
-                          + excess / (Float4::broadcast (1.0f) + excess * Float4::broadcast (1.0f / limiterKnee));
-        return withSignOf (bent, x);
-    }
-
-    /** Lines by time to time by line and back, four by four: a run's samples in whole fours. */
-    template <std::size_t rows, std::size_t columns>
-    inline void transposeInto (const float (*from)[columns], float (*to)[rows], int usedRows, int usedColumns) noexcept
-    {
-        for (std::size_t r = 0; r < (std::size_t) usedRows; r += 4)
-            for (std::size_t c = 0; c < (std::size_t) usedColumns; c += 4)
-            {
-                auto a = Float4::load (from[r] + c), b = Float4::load (from[r + 1] + c);
-                auto x = Float4::load (from[r + 2] + c), y = Float4::load (from[r + 3] + c);
-                transpose (a, b, x, y);
-                a.store (to[c] + r);
-                b.store (to[c + 1] + r);
-                x.store (to[c + 2] + r);
-                y.store (to[c + 3] + r);
-            }
-    }
 } // namespace
 
 ReverbCore::ReverbCore()
@@ -91,6 +58,7 @@ void ReverbCore::prepare (double newSampleRate, float maxSize)
     for (int i = 0; i < 2 * numLines; ++i)
         allpassRows[i] = i * allpassStride;
 
+    lanes = simd::widestLanes();
     diffuser.prepare (sampleRate, maxSize);
     decayFilters.prepare (sampleRate);
     modulation.prepare (sampleRate);
@@ -249,51 +217,14 @@ int ReverbCore::longestRun() const noexcept
 
 void ReverbCore::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
-    for (int done = 0; done < numSamples;)
+#if EMBER_EIGHT_LANES
+    if (lanes == simd::Lanes::eight)
     {
-        if (delaysGliding)
-            glideDelays();
-        const auto n = std::min (numSamples - done, longestRun());
-        diffuser.process (inL + done, inR + done, n, byLine);
-        transposeInto<numLines, maxRun> (byLine, diffusedByTime, numLines, n);
-        runNetwork (n, outL + done, outR + done);
-        done += n;
+        processRunsEightLanes (inL, inR, outL, outR, numSamples);
+        return;
     }
-}
-
-void ReverbCore::runNetwork (int numSamples, float* outL, float* outR) noexcept
-{
-    for (int t = 0; t < numSamples; ++t)
-    {
-        stepFreeze();
-        modulation.advance();
-        if (depthGliding)
-            depthGliding = modulationDepth.step (glide50);
-        readLateLines ((lateWrite + t) & lateMask, byTime[t]);
-    }
-
-    transposeInto<maxRun, numLines> (byTime, byLine, numSamples, numLines);
-    runAllpasses (numSamples);
-    transposeInto<numLines, maxRun> (byLine, byTime, numLines, numSamples);
-
-    for (int t = 0; t < numSamples; ++t)
-    {
-        const auto* a = byTime[t];
-        float left = 0.0f, right = 0.0f;
-        for (int i = 0; i < numLines; ++i)
-        {
-            left += leftTaps[i] * a[i];
-            right += rightTaps[i] * a[i];
-        }
-        outL[t] = outputGain * left;
-        outR[t] = outputGain * right;
-        // The line inputs replace the line outputs: nothing reads them after this.
-        filterAndFeedBack (a, diffusedByTime[t], byTime[t]);
-    }
-    std::copy (byTime[numSamples - 1], byTime[numSamples - 1] + numLines, lastLineInputs);
-
-    transposeInto<maxRun, numLines> (byTime, byLine, numSamples, numLines);
-    writeLateLines (numSamples);
+#endif
+    processRunsFourLanes (inL, inR, outL, outR, numSamples);
 }
 
 void ReverbCore::stepFreeze() noexcept
@@ -315,108 +246,6 @@ void ReverbCore::stepFreeze() noexcept
     }
 }
 
-void ReverbCore::readLateLines (int write, float* a) noexcept
-{
-    alignas (16) float wander[numLines];
-    modulation.values (wander);
-
-    const auto depth = Float4::broadcast (modulationDepth.current[0]);
-    const auto lowest = Float4::broadcast (1.0f), highest = Float4::broadcast ((float) (lateLength - 4));
-    const auto one = Float4::broadcast (1.0f), half = Float4::broadcast (0.5f);
-    const auto fade = Float4::broadcast (freezeFade);
-    const auto writeX4 = Int4::broadcast (write), mask = Int4::broadcast (lateMask), oneSample = Int4::broadcast (1);
-    alignas (16) int newerIndex[numLines], olderIndex[numLines];
-    alignas (16) float eta[numLines];
-    for (int i = 0; i < numLines; i += 4)
-    {
-        const auto frozen = Float4::load (frozenPositions + i);
-        auto p = Float4::load (lateLengths.current.data() + i) + Float4::load (wander + i) * depth + depth + one;
-        if (freezeFade >= 1.0f)
-            p = frozen; // whole samples exactly: the interpolation becomes a plain delay
-        else if (freezeFade > 0.0f)
-            p = p + (frozen - p) * fade;
-        p = min (max (p, lowest), highest);
-        p.store (readPositions + i);
-
-        // First-order allpass interpolation: flat in level, so a frozen loop keeps its energy.
-        const auto k = truncate (p - half);
-        const auto f = p - k;
-        ((one - f) / (one + f)).store (eta + i);
-        const auto newer = (writeX4 - Int4::truncated (k) - oneSample) & mask;
-        const auto rows = Int4::load (lateRows + i);
-        (rows + newer).store (newerIndex + i);
-        (rows + ((newer - oneSample) & mask)).store (olderIndex + i);
-    }
-
-    const auto* memory = lateMemory.data();
-    alignas (16) float newer[numLines], older[numLines];
-    for (int i = 0; i < numLines; ++i)
-    {
-        newer[i] = memory[newerIndex[i]];
-        older[i] = memory[olderIndex[i]];
-    }
-    // The recursion runs across samples, not lines, so the lines go four at a time.
-    for (int i = 0; i < numLines; i += 4)
-    {
-        const auto out = (Float4::load (newer + i) - Float4::load (interpolationState + i)) * Float4::load (eta + i) + Float4::load (older + i);
-        out.store (a + i);
-        out.store (interpolationState + i);
-    }
-}
-
-void ReverbCore::runAllpasses (int numSamples) noexcept
-{
-    for (int set = 0; set < 2; ++set)
-    {
-        const auto& delays = set == 0 ? allpassA.current : allpassB.current;
-        for (int line = 0; line < numLines; ++line)
-        {
-            auto* ring = allpassMemory.data() + allpassRows[set * numLines + line];
-            const auto delay = delays[(size_t) line];
-            if ((float) (int) delay == delay)
-                runWholeAllpass (ring, (int) delay, byLine[line], numSamples);
-            else
-                runFractionalAllpass (ring, delay, byLine[line], numSamples);
-        }
-    }
-    allpassWrite = (allpassWrite + numSamples) % allpassLength;
-}
-
-void ReverbCore::runWholeAllpass (float* ring, int delay, float* x, int numSamples) const noexcept
-{
-    const auto g = Float4::broadcast (allpassFeedback);
-    auto write = allpassWrite;
-    for (int t = 0; t < numSamples;)
-    {
-        const auto read = write >= delay ? write - delay : write - delay + allpassLength;
-        const auto span = std::min ({ numSamples - t, allpassLength - write, allpassLength - read });
-        auto* w = ring + write;
-        const auto* r = ring + read;
-        auto* s = x + t;
-        int j = 0;
-        // Four samples at a time when they are all older than the four being written.
-        if (delay >= 4)
-            for (; j + 4 <= span; j += 4)
-            {
-                const auto delayed = Float4::loadUnaligned (r + j);
-                const auto v = Float4::loadUnaligned (s + j) + delayed * g;
-                v.storeUnaligned (w + j);
-                (delayed - v * g).storeUnaligned (s + j);
-            }
-        for (; j < span; ++j)
-        {
-            const auto delayed = r[j];
-            const auto v = s[j] + delayed * allpassFeedback;
-            w[j] = v;
-            s[j] = delayed - v * allpassFeedback;
-        }
-        t += span;
-        write += span;
-        if (write == allpassLength)
-            write = 0;
-    }
-}
-
 void ReverbCore::runFractionalAllpass (float* ring, float delay, float* x, int numSamples) const noexcept
 {
     const auto wrap = [this] (int index) { return index < 0 ? index + allpassLength : index; };
@@ -432,41 +261,6 @@ void ReverbCore::runFractionalAllpass (float* ring, float delay, float* x, int n
         x[t] = delayed - v * allpassFeedback;
         write = write + 1 == allpassLength ? 0 : write + 1;
     }
-}
-
-void ReverbCore::filterAndFeedBack (const float* a, const float* d, float* lineInputsOut) noexcept
-{
-    // While frozen the decay filters are bypassed (their states keep running).
-    alignas (16) float y[numLines];
-    std::copy (a, a + numLines, y);
-    if (filtersGliding)
-        filtersGliding = decayFilters.glide (glide50);
-    decayFilters.process (y);
-    const auto bypass = 1.0f - inputGain;
-    if (bypass >= 1.0f)
-        std::copy (a, a + numLines, y);
-    else if (bypass > 0.0f)
-        for (int i = 0; i < numLines; ++i)
-            y[i] += (a[i] - y[i]) * bypass;
-
-    if (inputGain < inputGainTarget)
-        inputGain = std::min (inputGain + inputGainStep, inputGainTarget);
-    else if (inputGain > inputGainTarget)
-        inputGain = std::max (inputGain - inputGainStep, inputGainTarget);
-
-    float sum = 0.0f;
-    for (int i = 0; i < numLines; ++i)
-        sum += y[i];
-    const auto reflection = Float4::broadcast (0.125f * sum);
-    const auto gain = Float4::broadcast (inputGain);
-
-    // Line j takes the output of line (9 - 3j) mod 16: every line spreads over all others.
-    alignas (16) float permuted[numLines];
-    for (int j = 0; j < numLines; ++j)
-        permuted[j] = y[(9 - 3 * j + 48) & 15];
-
-    for (int j = 0; j < numLines; j += 4)
-        softLimit (Float4::load (d + j) * gain + (Float4::load (permuted + j) - reflection)).store (lineInputsOut + j);
 }
 
 void ReverbCore::writeLateLines (int numSamples) noexcept

@@ -21,6 +21,7 @@ class ReverbCore
 public:
     static constexpr int numLines = 16;
     static constexpr int numDiffuserStages = InputDiffuser::numStages;
+    static constexpr float allpassFeedback = 0.4f;
 
     ReverbCore();
 
@@ -41,6 +42,11 @@ public:
         the run writes, so each part works through the whole run at once. While a delay glides
         the runs are one sample long. */
     void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+
+    /** Which lanes the core runs on: prepare picks the widest this processor has. Both give the
+        same output within float rounding. */
+    void useLanes (simd::Lanes newLanes) noexcept { lanes = newLanes; }
+    simd::Lanes getLanes() const noexcept { return lanes; }
 
     const CoreSettings& getSettings() const noexcept { return settings; }
     bool isGliding() const noexcept { return delaysGliding || depthGliding || filtersGliding; }
@@ -87,19 +93,31 @@ private:
     void clearState() noexcept;
     int longestRun() const noexcept;
 
+    // The runs, built for each lane width (ReverbCoreKernels.h).
+    void processRunsFourLanes (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+    void processRunsEightLanes (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+    template <typename V>
+    void processRuns (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+
     // The parts of one run, in order.
     void stepFreeze() noexcept;
+    template <typename V>
     void readLateLines (int write, float* a) noexcept;
+    template <typename V>
     void runAllpasses (int numSamples) noexcept;
+    template <typename V>
     void runWholeAllpass (float* ring, int delay, float* x, int numSamples) const noexcept;
     void runFractionalAllpass (float* ring, float delay, float* x, int numSamples) const noexcept;
+    template <typename V>
     void filterAndFeedBack (const float* a, const float* d, float* lineInputsOut) noexcept;
     void writeLateLines (int numSamples) noexcept;
+    template <typename V>
     void runNetwork (int numSamples, float* outL, float* outR) noexcept;
 
     double sampleRate = 44100.0;
     CoreSettings settings;
     bool snapPending = true;
+    simd::Lanes lanes = simd::Lanes::four;
     // Moving delays make every run one sample long; the modulation depth and the decay filters
     // glide sample by sample inside a run.
     bool delaysGliding = false, depthGliding = false, filtersGliding = false;
@@ -115,25 +133,25 @@ private:
     Glide<1, false> modulationDepth;
     float glide150 = 0.0f, glide50 = 0.0f;
     // Where each line starts inside its block, in floats.
-    alignas (16) int lateRows[numLines] {}, allpassRows[2 * numLines] {};
+    alignas (32) int lateRows[numLines] {}, allpassRows[2 * numLines] {};
 
     // One run's signals: by time (sixteen lines per sample) and by line (a run per line).
-    alignas (16) float byTime[maxRun][numLines] {};
-    alignas (16) float diffusedByTime[maxRun][numLines] {};
-    alignas (16) float byLine[numLines][maxRun] {};
+    alignas (32) float byTime[maxRun][numLines] {};
+    alignas (32) float diffusedByTime[maxRun][numLines] {};
+    alignas (32) float byLine[numLines][maxRun] {};
 
     DecayFilterBank decayFilters;
     ModulationSource modulation;
 
     double loopSeconds[numLines] {};
-    alignas (16) float interpolationState[numLines] {};
-    alignas (16) float lastLineInputs[numLines] {};
-    alignas (16) float readPositions[numLines] {};
+    alignas (32) float interpolationState[numLines] {};
+    alignas (32) float lastLineInputs[numLines] {};
+    alignas (32) float readPositions[numLines] {};
 
     // Freeze: input shut, decay filters bypassed, reads moved onto whole samples.
     float inputGain = 1.0f, inputGainTarget = 1.0f, inputGainStep = 0.0f;
     float freezeFade = 0.0f, freezeFadeCoefficient = 0.0f;
-    alignas (16) float frozenPositions[numLines] {};
+    alignas (32) float frozenPositions[numLines] {};
     bool wasFrozen = false;
 };
 } // namespace ember

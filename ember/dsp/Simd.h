@@ -10,12 +10,31 @@
 #include <cmath>
 #include <utility>
 
+// Eight-lane kernels need GCC or Clang on x86-64, which can build them for AVX2 beside the rest.
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+ #define EMBER_EIGHT_LANES 1
+#else
+ #define EMBER_EIGHT_LANES 0
+#endif
+
 namespace ember::simd
 {
+/** The widest lanes the core may use on this processor. */
+enum class Lanes
+{
+    four, // SSE2, every x86-64 processor
+    eight // AVX2 with FMA
+};
+
+/** Eight lanes where the build has them and the processor runs them. */
+Lanes widestLanes() noexcept;
+
 /** Four floats processed together: SSE2 where the machine has it, plain loops elsewhere.
     Loads and stores expect 16-byte aligned memory. */
 struct Float4
 {
+    static constexpr int width = 4;
+
 #if EMBER_SSE2
     __m128 v;
 
@@ -137,5 +156,15 @@ struct Int4
     friend Int4 operator& (Int4 a, Int4 b) noexcept { return map (a, b, [] (int x, int y) { return x & y; }); }
     friend Int4 wrapNegative (Int4 a, Int4 n) noexcept { return map (a, n, [] (int x, int y) { return x < 0 ? x + y : x; }); }
 #endif
+};
+
+/** The integer lanes that go with a float lane type. */
+template <typename V>
+struct IntLanes;
+
+template <>
+struct IntLanes<Float4>
+{
+    using type = Int4;
 };
 } // namespace ember::simd

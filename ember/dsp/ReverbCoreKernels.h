@@ -1,0 +1,407 @@
+// The reverb core's per-run work, written once for any lane width: ReverbCoreFourLanes.cpp
+// builds it for four lanes (SSE2), ReverbCoreEightLanes.cpp for eight (AVX2 with FMA). Include
+// nowhere else. The helpers sit in an unnamed namespace, so each build keeps its own.
+#pragma once
+
+#include "DecayFilterBank.h"
+#include "InputDiffuser.h"
+#include "ReverbCore.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace ember
+{
+namespace
+{
+    constexpr float leftTaps[ReverbCore::numLines] { -1, 1, -1, -1, 1, 1, -1, 1, -1, -1, 1, -1, 1, -1, 1, 1 };
+    constexpr float rightTaps[ReverbCore::numLines] { -1, 1, -1, 1, -1, 1, 1, -1, 1, -1, 1, -1, -1, 1, -1, 1 };
+    constexpr float outputGain = 0.15f;
+    constexpr float allpassFeedback = ReverbCore::allpassFeedback;
+    constexpr float limiterKnee = 8.0f;
+
+    /** Keeps |x| at most 8 as it is and bends larger values towards 16. */
+    template <typename V>
+    inline V softLimit (V x) noexcept
+    {
+        const auto magnitude = abs (x);
+        const auto excess = max (magnitude - V::broadcast (limiterKnee), V::broadcast (0.0f));
+        const auto bent = min (magnitude, V::broadcast (limiterKnee))
+                          + excess / (V::broadcast (1.0f) + excess * V::broadcast (1.0f / limiterKnee));
+        return withSignOf (bent, x);
+    }
+
+    /** Lines by time to time by line and back, four by four: a run's samples in whole fours. */
+    template <std::size_t rows, std::size_t columns>
+    inline void transposeInto (const float (*from)[columns], float (*to)[rows], int usedRows, int usedColumns) noexcept
+    {
+        for (std::size_t r = 0; r < (std::size_t) usedRows; r += 4)
+            for (std::size_t c = 0; c < (std::size_t) usedColumns; c += 4)
+            {
+                auto a = simd::Float4::load (from[r] + c), b = simd::Float4::load (from[r + 1] + c);
+                auto x = simd::Float4::load (from[r + 2] + c), y = simd::Float4::load (from[r + 3] + c);
+                transpose (a, b, x, y);
+                a.store (to[c] + r);
+                b.store (to[c + 1] + r);
+                x.store (to[c + 2] + r);
+                y.store (to[c + 3] + r);
+            }
+    }
+
+    constexpr std::uint16_t stagePolarity[InputDiffuser::numStages] { 0x9659, 0x5AC3, 0x3C96, 0xA56A };
+
+    /** Each stage's polarity word as sign factors, with the butterfly's 1/4 scaling folded in. */
+    struct StageSigns
+    {
+        float factors[InputDiffuser::numStages][InputDiffuser::numChannels];
+
+        StageSigns() noexcept
+        {
+            for (int s = 0; s < InputDiffuser::numStages; ++s)
+                for (int c = 0; c < InputDiffuser::numChannels; ++c)
+                    factors[s][c] = (stagePolarity[s] >> c) & 1 ? -0.25f : 0.25f;
+        }
+    };
+    const StageSigns stageSigns;
+
+    /** Copies between a run and a ring (never overlapping): memcpy for long runs, a plain loop
+        for the short ones (one sample while gliding) where a call does not pay. */
+    inline void copyFloats (const float* from, int n, float* to) noexcept
+    {
+        if (n >= 32)
+        {
+            std::memcpy (to, from, (size_t) n * sizeof (float));
+            return;
+        }
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            simd::Float4::loadUnaligned (from + i).storeUnaligned (to + i);
+        for (; i < n; ++i)
+            to[i] = from[i];
+    }
+
+    /** One pass of the 16-point butterfly over channel vectors: pairs at the given distance. */
+    template <int distance, typename V>
+    inline void butterflyPass (V* x) noexcept
+    {
+        for (int start = 0; start < InputDiffuser::numChannels; start += 2 * distance)
+            for (int k = start; k < start + distance; ++k)
+            {
+                const auto u = x[k], w = x[k + distance];
+                x[k] = u + w;
+                x[k + distance] = u - w;
+            }
+    }
+
+    /** One topology-preserving one-pole low-pass step. */
+    template <typename V>
+    inline V lowPass (V x, V g, float* statePtr) noexcept
+    {
+        const auto s = V::load (statePtr);
+        const auto v = (x - s) * g;
+        const auto lp = v + s;
+        (lp + v).store (statePtr);
+        return lp;
+    }
+} // namespace
+
+template <typename V>
+void InputDiffuser::process (const float* inL, const float* inR, int numSamples, float (*out)[maxRun]) noexcept
+{
+    const float* in[2] { inL, inR };
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            out[side][i] = in[side][i] - dcInput[side] + dcCoefficient * dcOutput[side];
+            dcInput[side] = in[side][i];
+            dcOutput[side] = out[side][i];
+        }
+
+    const auto length = mask + 1;
+    // The butterflies run in whole lanes: a run's last lanes may reach past its end, never used.
+    const auto wholeLanes = (numSamples + V::width - 1) / V::width * V::width;
+    const auto firstSpan = std::min (numSamples, length - write);
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        // Every write of the run lands before any read: a delay of 0 reads the sample just written.
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* line = memory.data() + (size_t) (stage * numChannels + c) * (size_t) stride;
+            const auto* from = out[stage == 0 ? c & 1 : c];
+            copyFloats (from, firstSpan, line + write);
+            copyFloats (from + firstSpan, numSamples - firstSpan, line);
+        }
+
+        // Each channel's delayed run, read in place where it does not wrap round its ring.
+        const float* delayed[numChannels];
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto index = stage * numChannels + c;
+            const auto* line = memory.data() + (size_t) index * (size_t) stride;
+            const auto read = (write - whole[index]) & mask;
+            const auto fraction = delays.current[(size_t) index] - (float) whole[index];
+            if (read + wholeLanes <= length && fraction == 0.0f)
+            {
+                delayed[c] = line + read;
+                continue;
+            }
+            const auto first = std::min (numSamples, length - read);
+            copyFloats (line + read, first, out[c]);
+            copyFloats (line, numSamples - first, out[c] + first);
+            // While gliding a delay falls between samples: runs are then one sample long.
+            if (fraction > 0.0f)
+                out[c][0] += (line[(read - 1) & mask] - out[c][0]) * fraction;
+            delayed[c] = out[c];
+        }
+
+        // The butterflies a lane's width of samples at a time: every distance is across channels.
+        const auto* signs = stageSigns.factors[stage];
+        for (int i = 0; i < numSamples; i += V::width)
+        {
+            V x[numChannels];
+            for (int c = 0; c < numChannels; ++c)
+                x[c] = V::loadUnaligned (delayed[c] + i) * V::broadcast (signs[c]);
+            butterflyPass<1> (x);
+            butterflyPass<2> (x);
+            butterflyPass<4> (x);
+            butterflyPass<8> (x);
+            for (int c = 0; c < numChannels; ++c)
+                x[c].store (out[c] + i);
+        }
+    }
+    write = (write + numSamples) & mask;
+}
+
+template <typename V>
+void DecayFilterBank::process (float* lines) noexcept
+{
+    // Stage by stage over all groups of lines: independent dependency chains side by side
+    // instead of one long chain per group.
+    constexpr int width = V::width, groups = numLines / width;
+    const auto gHigh = V::broadcast (g3500);
+    const auto gLow = V::broadcast (g160);
+    const auto one = V::broadcast (1.0f);
+
+    V y[static_cast<std::size_t> (groups)];
+    for (int g = 0; g < groups; ++g)
+    {
+        const auto i = width * g;
+        const auto x = V::load (lines + i);
+        const auto low = lowPass (x, V::load (lowCrossover + i), crossState1 + i);
+        const auto rest = x - low;
+        const auto mid = lowPass (rest, V::load (highCrossover + i), crossState2 + i);
+        const auto high = rest - mid;
+        y[g] = V::load (lowGain.current.data() + i) * low + V::load (midGain.current.data() + i) * mid
+               + V::load (highGain.current.data() + i) * high;
+    }
+
+    // A factor of 1 leaves the signal as it is while the shelf states keep running.
+    for (auto* state : { highShelfState1, highShelfState2 })
+        for (int g = 0; g < groups; ++g)
+        {
+            const auto lp = lowPass (y[g], gHigh, state + width * g);
+            y[g] = lp + V::load (highShelf.current.data() + width * g) * (y[g] - lp);
+        }
+    for (auto* state : { lowShelfState1, lowShelfState2 })
+        for (int g = 0; g < groups; ++g)
+            y[g] = y[g] - lowPass (y[g], gLow, state + width * g) * (one - V::load (lowShelf.current.data() + width * g));
+
+    for (int g = 0; g < groups; ++g)
+        y[g].store (lines + width * g);
+}
+
+template <typename V>
+void ReverbCore::processRuns (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+{
+    for (int done = 0; done < numSamples;)
+    {
+        if (delaysGliding)
+            glideDelays();
+        const auto n = std::min (numSamples - done, longestRun());
+        diffuser.process<V> (inL + done, inR + done, n, byLine);
+        transposeInto<numLines, maxRun> (byLine, diffusedByTime, numLines, n);
+        runNetwork<V> (n, outL + done, outR + done);
+        done += n;
+    }
+}
+
+template <typename V>
+void ReverbCore::runNetwork (int numSamples, float* outL, float* outR) noexcept
+{
+    for (int t = 0; t < numSamples; ++t)
+    {
+        stepFreeze();
+        modulation.advance();
+        if (depthGliding)
+            depthGliding = modulationDepth.step (glide50);
+        readLateLines<V> ((lateWrite + t) & lateMask, byTime[t]);
+    }
+
+    transposeInto<maxRun, numLines> (byTime, byLine, numSamples, numLines);
+    runAllpasses<V> (numSamples);
+    transposeInto<numLines, maxRun> (byLine, byTime, numLines, numSamples);
+
+    for (int t = 0; t < numSamples; ++t)
+    {
+        const auto* a = byTime[t];
+        float left = 0.0f, right = 0.0f;
+        for (int i = 0; i < numLines; ++i)
+        {
+            left += leftTaps[i] * a[i];
+            right += rightTaps[i] * a[i];
+        }
+        outL[t] = outputGain * left;
+        outR[t] = outputGain * right;
+        // The line inputs replace the line outputs: nothing reads them after this.
+        filterAndFeedBack<V> (a, diffusedByTime[t], byTime[t]);
+    }
+    std::copy (byTime[numSamples - 1], byTime[numSamples - 1] + numLines, lastLineInputs);
+
+    transposeInto<maxRun, numLines> (byTime, byLine, numSamples, numLines);
+    writeLateLines (numSamples);
+}
+
+template <typename V>
+void ReverbCore::readLateLines (int write, float* a) noexcept
+{
+    using I = typename simd::IntLanes<V>::type;
+    alignas (32) float wander[numLines];
+    modulation.values (wander);
+
+    const auto depth = V::broadcast (modulationDepth.current[0]);
+    const auto lowest = V::broadcast (1.0f), highest = V::broadcast ((float) (lateLength - 4));
+    const auto one = V::broadcast (1.0f), half = V::broadcast (0.5f);
+    const auto fade = V::broadcast (freezeFade);
+    const auto writeAll = I::broadcast (write), mask = I::broadcast (lateMask), oneSample = I::broadcast (1);
+    alignas (32) int newerIndex[numLines], olderIndex[numLines];
+    alignas (32) float eta[numLines];
+    for (int i = 0; i < numLines; i += V::width)
+    {
+        const auto frozen = V::load (frozenPositions + i);
+        auto p = V::load (lateLengths.current.data() + i) + V::load (wander + i) * depth + depth + one;
+        if (freezeFade >= 1.0f)
+            p = frozen; // whole samples exactly: the interpolation becomes a plain delay
+        else if (freezeFade > 0.0f)
+            p = p + (frozen - p) * fade;
+        p = min (max (p, lowest), highest);
+        p.store (readPositions + i);
+
+        // First-order allpass interpolation: flat in level, so a frozen loop keeps its energy.
+        const auto k = truncate (p - half);
+        const auto f = p - k;
+        ((one - f) / (one + f)).store (eta + i);
+        const auto newer = (writeAll - I::truncated (k) - oneSample) & mask;
+        const auto rows = I::load (lateRows + i);
+        (rows + newer).store (newerIndex + i);
+        (rows + ((newer - oneSample) & mask)).store (olderIndex + i);
+    }
+
+    const auto* memory = lateMemory.data();
+    alignas (32) float newer[numLines], older[numLines];
+    for (int i = 0; i < numLines; ++i)
+    {
+        newer[i] = memory[newerIndex[i]];
+        older[i] = memory[olderIndex[i]];
+    }
+    // The recursion runs across samples, not lines, so the lines go side by side.
+    for (int i = 0; i < numLines; i += V::width)
+    {
+        const auto out = (V::load (newer + i) - V::load (interpolationState + i)) * V::load (eta + i) + V::load (older + i);
+        out.store (a + i);
+        out.store (interpolationState + i);
+    }
+}
+
+template <typename V>
+void ReverbCore::runAllpasses (int numSamples) noexcept
+{
+    for (int set = 0; set < 2; ++set)
+    {
+        const auto& delays = set == 0 ? allpassA.current : allpassB.current;
+        for (int line = 0; line < numLines; ++line)
+        {
+            auto* ring = allpassMemory.data() + allpassRows[set * numLines + line];
+            const auto delay = delays[(size_t) line];
+            if ((float) (int) delay == delay)
+                runWholeAllpass<V> (ring, (int) delay, byLine[line], numSamples);
+            else
+                runFractionalAllpass (ring, delay, byLine[line], numSamples);
+        }
+    }
+    allpassWrite = (allpassWrite + numSamples) % allpassLength;
+}
+
+template <typename V>
+void ReverbCore::runWholeAllpass (float* ring, int delay, float* x, int numSamples) const noexcept
+{
+    const auto g = V::broadcast (allpassFeedback);
+    auto write = allpassWrite;
+    for (int t = 0; t < numSamples;)
+    {
+        const auto read = write >= delay ? write - delay : write - delay + allpassLength;
+        const auto span = std::min ({ numSamples - t, allpassLength - write, allpassLength - read });
+        auto* w = ring + write;
+        const auto* r = ring + read;
+        auto* s = x + t;
+        int j = 0;
+        // A lane's width of samples at a time when they are all older than those being written.
+        if (delay >= V::width)
+            for (; j + V::width <= span; j += V::width)
+            {
+                const auto delayed = V::loadUnaligned (r + j);
+                const auto v = V::loadUnaligned (s + j) + delayed * g;
+                v.storeUnaligned (w + j);
+                (delayed - v * g).storeUnaligned (s + j);
+            }
+        for (; j < span; ++j)
+        {
+            const auto delayed = r[j];
+            const auto v = s[j] + delayed * allpassFeedback;
+            w[j] = v;
+            s[j] = delayed - v * allpassFeedback;
+        }
+        t += span;
+        write += span;
+        if (write == allpassLength)
+            write = 0;
+    }
+}
+
+template <typename V>
+void ReverbCore::filterAndFeedBack (const float* a, const float* d, float* lineInputsOut) noexcept
+{
+    // While frozen the decay filters are bypassed (their states keep running).
+    alignas (32) float y[numLines];
+    std::copy (a, a + numLines, y);
+    if (filtersGliding)
+        filtersGliding = decayFilters.glide (glide50);
+    decayFilters.process<V> (y);
+    const auto bypass = 1.0f - inputGain;
+    if (bypass >= 1.0f)
+        std::copy (a, a + numLines, y);
+    else if (bypass > 0.0f)
+        for (int i = 0; i < numLines; ++i)
+            y[i] += (a[i] - y[i]) * bypass;
+
+    if (inputGain < inputGainTarget)
+        inputGain = std::min (inputGain + inputGainStep, inputGainTarget);
+    else if (inputGain > inputGainTarget)
+        inputGain = std::max (inputGain - inputGainStep, inputGainTarget);
+
+    float sum = 0.0f;
+    for (int i = 0; i < numLines; ++i)
+        sum += y[i];
+    const auto reflection = V::broadcast (0.125f * sum);
+    const auto gain = V::broadcast (inputGain);
+
+    // Line j takes the output of line (9 - 3j) mod 16: every line spreads over all others.
+    alignas (32) float permuted[numLines];
+    for (int j = 0; j < numLines; ++j)
+        permuted[j] = y[(9 - 3 * j + 48) & 15];
+
+    for (int j = 0; j < numLines; j += V::width)
+        softLimit (V::load (d + j) * gain + (V::load (permuted + j) - reflection)).store (lineInputsOut + j);
+}
+} // namespace ember
