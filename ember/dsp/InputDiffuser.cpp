@@ -41,6 +41,7 @@ void InputDiffuser::setTargets (double size, double diffusion) noexcept
     for (size_t s = 0; s < numStages; ++s)
         for (size_t c = 0; c < numChannels; ++c)
             delays.target[s * numChannels + c] = std::min ((float) roundHalfAway (scale * delayTableMs[s][c] * msToSamples), (float) (mask - 1));
+    refreshWholeDelays(); // the run limit covers the way to the new targets
 }
 
 void InputDiffuser::jumpToTargets() noexcept
@@ -49,25 +50,28 @@ void InputDiffuser::jumpToTargets() noexcept
     refreshWholeDelays();
 }
 
-bool InputDiffuser::glide (float coefficient) noexcept
+bool InputDiffuser::glideOver (int numSamples, float coefficient) noexcept
 {
-    const auto moving = delays.step (coefficient);
+    bool moving = false;
+    for (int t = 0; t < numSamples; ++t)
+    {
+        moving = delays.step (coefficient);
+        std::copy (delays.current.begin(), delays.current.end(), delaysByTime[t]);
+    }
+    glidedRun = numSamples;
     refreshWholeDelays();
     return moving;
 }
 
 void InputDiffuser::refreshWholeDelays() noexcept
 {
-    allWhole = true;
-    int longest = 0;
-    for (size_t i = 0; i < numChannels * numStages; ++i)
+    float longest = 0.0f;
+    for (size_t i = 0; i < numDelays; ++i)
     {
         whole[i] = (int) delays.current[i];
-        allWhole = allWhole && (float) whole[i] == delays.current[i];
-        longest = std::max (longest, whole[i]);
+        longest = std::max ({ longest, delays.current[i], delays.stage1[i], delays.target[i] });
     }
-    // A fractional delay reads one sample further back.
-    safeRun = allWhole ? std::max (1, mask + 1 - longest) : 1;
+    // A delay between samples reads one sample further back.
+    safeRun = std::max (1, mask + 1 - (int) std::ceil (longest));
 }
-
 } // namespace ember

@@ -25,11 +25,12 @@ public:
     void setTargets (double size, double diffusion) noexcept;
     void jumpToTargets() noexcept;
     bool isSettled() const noexcept { return delays.isSettled(); }
-    /** One sample of gliding towards the targets; returns whether a delay still moves. */
-    bool glide (float coefficient) noexcept;
+    /** Steps the glides through the next run, keeping each sample's delays for process; returns
+        whether a delay still moves. */
+    bool glideOver (int numSamples, float coefficient) noexcept;
 
     /** The longest run process may take now: a run writes every sample before it reads, so its
-        reads must not reach back to slots it has written over. */
+        reads must not reach back to slots it has written over (gliding delays included). */
     int longestRun() const noexcept { return safeRun; }
 
     /** Diffuses numSamples (at most longestRun and maxRun) into out[channel][sample], which
@@ -44,10 +45,12 @@ private:
 
     std::vector<float> memory; // one ring per stage and channel, a stride apart
     int mask = 7, stride = 16, write = 0;
-    Glide<numChannels * numStages, true> delays;
-    int whole[numChannels * numStages] {};
-    bool allWhole = true;
+    static constexpr int numDelays = numChannels * numStages;
+    Glide<numDelays, true> delays;
+    int whole[numDelays] {};
     int safeRun = 1;
+    int glidedRun = 0; // samples of delaysByTime the next run reads
+    float delaysByTime[maxRun][numDelays] {};
     double msToSamples = 44.1;
     float dcCoefficient = 0.0f;
     float dcInput[2] {}, dcOutput[2] {};

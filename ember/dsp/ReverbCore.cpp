@@ -188,27 +188,32 @@ DecayFilterSetting ReverbCore::getDecayFilterTarget (int line) const noexcept
              decayFilters.lowShelf.target[i], decayFilters.highShelf.target[i] };
 }
 
-void ReverbCore::glideDelays() noexcept
+void ReverbCore::glideDelaysOver (int numSamples) noexcept
 {
     bool moving = false;
-    moving |= lateLengths.step (glide150);
-    moving |= allpassA.step (glide150);
-    moving |= allpassB.step (glide150);
-    moving |= diffuser.glide (glide150);
+    for (int t = 0; t < numSamples; ++t)
+    {
+        moving = lateLengths.step (glide150);
+        moving |= allpassA.step (glide150);
+        moving |= allpassB.step (glide150);
+        std::copy (lateLengths.current.begin(), lateLengths.current.end(), lateByTime[t]);
+        std::copy (allpassA.current.begin(), allpassA.current.end(), allpassByTime[t]);
+        std::copy (allpassB.current.begin(), allpassB.current.end(), allpassByTime[t] + numLines);
+    }
+    moving |= diffuser.glideOver (numSamples, glide150);
     delaysGliding = moving;
 }
 
 int ReverbCore::longestRun() const noexcept
 {
-    if (delaysGliding)
-        return 1;
     // A read sits at least its line length plus one sample behind the write (a frozen one at its
-    // frozen position), so a run this long reads nothing it writes itself.
+    // frozen position), so a run this long reads nothing it writes itself. A gliding length stays
+    // between its current value, its first stage and its target.
     const auto frozen = settings.freeze || freezeFade > 0.0f;
     auto nearest = (float) maxRun;
-    for (int i = 0; i < numLines; ++i)
+    for (size_t i = 0; i < numLines; ++i)
     {
-        nearest = std::min (nearest, lateLengths.current[(size_t) i]);
+        nearest = std::min ({ nearest, lateLengths.current[i], lateLengths.stage1[i], lateLengths.target[i] });
         if (frozen)
             nearest = std::min (nearest, frozenPositions[i] - 1.0f);
     }
@@ -246,16 +251,17 @@ void ReverbCore::stepFreeze() noexcept
     }
 }
 
-void ReverbCore::runFractionalAllpass (float* ring, float delay, float* x, int numSamples) const noexcept
+void ReverbCore::runGlidingAllpass (float* ring, int column, float* x, int numSamples) const noexcept
 {
     const auto wrap = [this] (int index) { return index < 0 ? index + allpassLength : index; };
-    const auto whole = (int) delay;
-    const auto fraction = delay - (float) whole;
     auto write = allpassWrite;
     for (int t = 0; t < numSamples; ++t)
     {
+        const auto delay = allpassByTime[t][column];
+        const auto whole = (int) delay;
+        const auto fraction = delay - (float) whole;
         const auto x0 = ring[wrap (write - whole)];
-        const auto delayed = x0 + (ring[wrap (write - whole - 1)] - x0) * fraction;
+        const auto delayed = fraction > 0.0f ? x0 + (ring[wrap (write - whole - 1)] - x0) * fraction : x0;
         const auto v = x[t] + delayed * allpassFeedback;
         ring[write] = v;
         x[t] = delayed - v * allpassFeedback;

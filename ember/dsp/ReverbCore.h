@@ -39,8 +39,7 @@ public:
     void process (float inL, float inR, float& outL, float& outR) noexcept { processBlock (&inL, &inR, &outL, &outR, 1); }
 
     /** Runs the block in runs no longer than the shortest loop: within a run no line reads what
-        the run writes, so each part works through the whole run at once. While a delay glides
-        the runs are one sample long. */
+        the run writes, so each part works through the whole run at once. */
     void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
 
     /** Which lanes the core runs on: prepare picks the widest this processor has. Both give the
@@ -88,7 +87,8 @@ private:
     static constexpr int maxRun = InputDiffuser::maxRun;
 
     void computeTargets();
-    void glideDelays() noexcept;
+    /** Steps the delays' glides through the next run, keeping each sample's values. */
+    void glideDelaysOver (int numSamples) noexcept;
     void jumpToTargets() noexcept;
     void clearState() noexcept;
     int longestRun() const noexcept;
@@ -102,12 +102,12 @@ private:
     // The parts of one run, in order.
     void stepFreeze() noexcept;
     template <typename V>
-    void readLateLines (int write, float* a) noexcept;
+    void readLateLines (int write, const float* lengths, float* a) noexcept;
     template <typename V>
     void runAllpasses (int numSamples) noexcept;
     template <typename V>
     void runWholeAllpass (float* ring, int delay, float* x, int numSamples) const noexcept;
-    void runFractionalAllpass (float* ring, float delay, float* x, int numSamples) const noexcept;
+    void runGlidingAllpass (float* ring, int column, float* x, int numSamples) const noexcept;
     template <typename V>
     void filterAndFeedBack (const float* a, const float* d, float* lineInputsOut) noexcept;
     void writeLateLines (int numSamples) noexcept;
@@ -118,9 +118,11 @@ private:
     CoreSettings settings;
     bool snapPending = true;
     simd::Lanes lanes = simd::Lanes::four;
-    // Moving delays make every run one sample long; the modulation depth and the decay filters
-    // glide sample by sample inside a run.
-    bool delaysGliding = false, depthGliding = false, filtersGliding = false;
+    // Everything glides sample by sample inside a run; the delays' values for each sample of the
+    // run are kept while they move (runGlides).
+    bool delaysGliding = false, depthGliding = false, filtersGliding = false, runGlides = false;
+    alignas (32) float lateByTime[maxRun][numLines] {};
+    alignas (32) float allpassByTime[maxRun][2 * numLines] {};
 
     InputDiffuser diffuser;
 

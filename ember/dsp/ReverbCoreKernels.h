@@ -134,15 +134,30 @@ void InputDiffuser::process (const float* inL, const float* inR, int numSamples,
             copyFloats (from + firstSpan, numSamples - firstSpan, line);
         }
 
-        // Each channel's delayed run, read in place where it does not wrap round its ring.
+        // Each channel's delayed run: read in place where it does not wrap round its ring, sample
+        // by sample between samples while the delays glide.
         const float* delayed[numChannels];
         for (int c = 0; c < numChannels; ++c)
         {
             const auto index = stage * numChannels + c;
             const auto* line = memory.data() + (size_t) index * (size_t) stride;
+            delayed[c] = out[c];
+            if (glidedRun == numSamples)
+            {
+                for (int t = 0; t < numSamples; ++t)
+                {
+                    const auto delay = delaysByTime[t][index];
+                    const auto n = (int) delay;
+                    const auto fraction = delay - (float) n;
+                    auto value = line[(write + t - n) & mask];
+                    if (fraction > 0.0f)
+                        value += (line[(write + t - n - 1) & mask] - value) * fraction;
+                    out[c][t] = value;
+                }
+                continue;
+            }
             const auto read = (write - whole[index]) & mask;
-            const auto fraction = delays.current[(size_t) index] - (float) whole[index];
-            if (read + wholeLanes <= length && fraction == 0.0f)
+            if (read + wholeLanes <= length)
             {
                 delayed[c] = line + read;
                 continue;
@@ -150,10 +165,6 @@ void InputDiffuser::process (const float* inL, const float* inR, int numSamples,
             const auto first = std::min (numSamples, length - read);
             copyFloats (line + read, first, out[c]);
             copyFloats (line, numSamples - first, out[c] + first);
-            // While gliding a delay falls between samples: runs are then one sample long.
-            if (fraction > 0.0f)
-                out[c][0] += (line[(read - 1) & mask] - out[c][0]) * fraction;
-            delayed[c] = out[c];
         }
 
         // The butterflies a lane's width of samples at a time: every distance is across channels.
@@ -172,6 +183,7 @@ void InputDiffuser::process (const float* inL, const float* inR, int numSamples,
         }
     }
     write = (write + numSamples) & mask;
+    glidedRun = 0;
 }
 
 template <typename V>
@@ -217,9 +229,10 @@ void ReverbCore::processRuns (const float* inL, const float* inR, float* outL, f
 {
     for (int done = 0; done < numSamples;)
     {
-        if (delaysGliding)
-            glideDelays();
         const auto n = std::min (numSamples - done, longestRun());
+        runGlides = delaysGliding;
+        if (runGlides)
+            glideDelaysOver (n);
         diffuser.process<V> (inL + done, inR + done, n, byLine);
         transposeInto<numLines, maxRun> (byLine, diffusedByTime, numLines, n);
         runNetwork<V> (n, outL + done, outR + done);
@@ -236,7 +249,7 @@ void ReverbCore::runNetwork (int numSamples, float* outL, float* outR) noexcept
         modulation.advance();
         if (depthGliding)
             depthGliding = modulationDepth.step (glide50);
-        readLateLines<V> ((lateWrite + t) & lateMask, byTime[t]);
+        readLateLines<V> ((lateWrite + t) & lateMask, runGlides ? lateByTime[t] : lateLengths.current.data(), byTime[t]);
     }
 
     transposeInto<maxRun, numLines> (byTime, byLine, numSamples, numLines);
@@ -264,7 +277,7 @@ void ReverbCore::runNetwork (int numSamples, float* outL, float* outR) noexcept
 }
 
 template <typename V>
-void ReverbCore::readLateLines (int write, float* a) noexcept
+void ReverbCore::readLateLines (int write, const float* lengths, float* a) noexcept
 {
     using I = typename simd::IntLanes<V>::type;
     alignas (32) float wander[numLines];
@@ -280,7 +293,7 @@ void ReverbCore::readLateLines (int write, float* a) noexcept
     for (int i = 0; i < numLines; i += V::width)
     {
         const auto frozen = V::load (frozenPositions + i);
-        auto p = V::load (lateLengths.current.data() + i) + V::load (wander + i) * depth + depth + one;
+        auto p = V::load (lengths + i) + V::load (wander + i) * depth + depth + one;
         if (freezeFade >= 1.0f)
             p = frozen; // whole samples exactly: the interpolation becomes a plain delay
         else if (freezeFade > 0.0f)
@@ -323,11 +336,11 @@ void ReverbCore::runAllpasses (int numSamples) noexcept
         for (int line = 0; line < numLines; ++line)
         {
             auto* ring = allpassMemory.data() + allpassRows[set * numLines + line];
-            const auto delay = delays[(size_t) line];
-            if ((float) (int) delay == delay)
-                runWholeAllpass<V> (ring, (int) delay, byLine[line], numSamples);
+            // Settled delays are whole samples.
+            if (runGlides)
+                runGlidingAllpass (ring, set * numLines + line, byLine[line], numSamples);
             else
-                runFractionalAllpass (ring, delay, byLine[line], numSamples);
+                runWholeAllpass<V> (ring, (int) delays[(size_t) line], byLine[line], numSamples);
         }
     }
     allpassWrite = (allpassWrite + numSamples) % allpassLength;
