@@ -115,6 +115,7 @@ void BM_DecaySolveAllLines (benchmark::State& state)
     {
         settings.decay = 1.0f + (float) (n++ % 16) * 0.25f;
         core.setSettings (settings);
+        core.finishSolving();
     }
 }
 
@@ -134,7 +135,9 @@ void BM_DecaySolveDarkestCorner (benchmark::State& state)
     {
         settings.decay = (n++ % 2) == 0 ? 20.0f : 19.5f; // a new solve every time
         core.setSettings (settings);
+        core.finishSolving();
     }
+    // Half of it falls in each of two blocks.
     state.counters["share_of_256_block"] = benchmark::Counter ((double) state.iterations() * 256.0 / rate,
                                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -54,6 +54,7 @@ TEST_P (DecayAccuracy, BandTimesMatchTheSettingsAndTheModel)
     ember::ReverbCore core;
     core.prepare (c.sampleRate, 2.8067f);
     core.setSettings (settings);
+    core.finishSolving();
     const ember::DecaySpectrum spectrum (c.sampleRate, settings.lowCrossover, settings.highCrossover);
 
     const double targets[] { c.decay * c.lowFactor, c.decay, c.decay * c.highFactor };

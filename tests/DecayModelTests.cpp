@@ -62,6 +62,7 @@ TEST_P (DecayModelAgainstTheEngine, IsTheCoresOwnSolveForItsShortestAndLongestLi
     ember::ReverbCore core;
     core.prepare (GetParam().sampleRate, 2.8067f);
     core.setSettings (h->processor.getCoreSettings());
+    core.finishSolving();
     const auto fields = [] (const ember::DecayFilterSetting& f) { return std::array<float, 5> { f.low, f.mid, f.high, f.lowShelf, f.highShelf }; };
     const int lines[] { 0, ember::ReverbCore::numLines - 1 };
     for (size_t i = 0; i < 2; ++i)

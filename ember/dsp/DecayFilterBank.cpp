@@ -36,6 +36,13 @@ void DecayFilterBank::jumpToTargets() noexcept
         g->jumpToTarget();
 }
 
+void DecayFilterBank::jumpToTarget (int line) noexcept
+{
+    const auto i = (size_t) line;
+    for (auto* g : { &lowGain, &midGain, &highGain, &lowShelf, &highShelf })
+        g->stage1[i] = g->current[i] = g->target[i];
+}
+
 bool DecayFilterBank::isSettled() const noexcept
 {
     return lowGain.isSettled() && midGain.isSettled() && highGain.isSettled() && lowShelf.isSettled() && highShelf.isSettled();

@@ -21,6 +21,7 @@ public:
     void reset() noexcept;
 
     void jumpToTargets() noexcept;
+    void jumpToTarget (int line) noexcept;
     bool isSettled() const noexcept;
     /** One sample of every gain gliding; returns whether one still moves. */
     bool glide (float coefficient) noexcept;

@@ -131,6 +131,7 @@ void EmberProcessor::prepareEffect (double newSampleRate, int)
     heldSize = -1.0f;
     settingsSignature.fill (-1.0f);
     updateSettings();
+    core.finishSolving(); // not in a block: the first block starts on every line's filter
 }
 
 void EmberProcessor::resetEffect()

@@ -69,6 +69,7 @@ void ReverbCore::prepare (double newSampleRate, float maxSize)
 
     snapPending = true;
     computeTargets();
+    finishSolving();
     clearState();
     jumpToTargets();
 }
@@ -79,6 +80,7 @@ void ReverbCore::reset() noexcept
     std::fill (allpassMemory.begin(), allpassMemory.end(), 0.0f);
     diffuser.reset();
     modulation.reset();
+    unsolved.snap = unsolved.lines != 0; // the cleared network starts on the new filters
     clearState();
     jumpToTargets();
 }
@@ -109,6 +111,7 @@ void ReverbCore::setSettings (const CoreSettings& newSettings)
 {
     settings = newSettings;
     computeTargets();
+    unsolved.snap = snapPending;
     if (snapPending)
     {
         snapPending = false;
@@ -139,28 +142,66 @@ void ReverbCore::computeTargets()
     wasFrozen = settings.freeze;
 
     decayFilters.setCrossovers (sampleRate, settings.lowCrossover, settings.highCrossover);
-    const DecaySpectrum spectrum (sampleRate, settings.lowCrossover, settings.highCrossover);
-    double gainsLow[numLines], gainsMid[numLines], gainsHigh[numLines];
     for (size_t i = 0; i < numLines; ++i)
     {
         const LoopDelays delays { lateLengths.target[i], modulationDepth.target[0], allpassA.target[i], allpassB.target[i] };
         loopSeconds[i] = delays.seconds (sampleRate);
         const auto gains = bandGainsFor (settings, loopSeconds[i]);
-        gainsLow[i] = gains.low;
-        gainsMid[i] = gains.mid;
-        gainsHigh[i] = gains.high;
+        unsolved.low[i] = gains.low;
+        unsolved.mid[i] = gains.mid;
+        unsolved.high[i] = gains.high;
     }
-    // All sixteen at once: the same filters as one by one, at a fraction of the time.
-    DecayFilterSetting solved[numLines];
-    solveDecayFilters (spectrum, gainsLow, gainsMid, gainsHigh, numLines, solved);
-    for (size_t i = 0; i < numLines; ++i)
+    unsolved.lines = (1u << numLines) - 1;
+}
+
+void ReverbCore::solveNextLines() noexcept
+{
+    // Up to half the lines, taking turns, so that settings that move on every block still reach
+    // every line every other block.
+    constexpr int batch = numLines / 2;
+    int lines[batch];
+    int count = 0;
+    for (int k = 0; k < numLines && count < batch; ++k)
     {
-        decayFilters.lowGain.target[i] = solved[i].low;
-        decayFilters.midGain.target[i] = solved[i].mid;
-        decayFilters.highGain.target[i] = solved[i].high;
-        decayFilters.lowShelf.target[i] = solved[i].lowShelf;
-        decayFilters.highShelf.target[i] = solved[i].highShelf;
+        const auto line = (unsolved.nextLine + k) % numLines;
+        if ((unsolved.lines >> line) & 1u)
+            lines[count++] = line;
     }
+    if (count == 0)
+        return;
+
+    double low[batch], mid[batch], high[batch];
+    for (int k = 0; k < count; ++k)
+    {
+        low[k] = unsolved.low[lines[k]];
+        mid[k] = unsolved.mid[lines[k]];
+        high[k] = unsolved.high[lines[k]];
+    }
+    // Side by side: the same filters as one by one, at a fraction of the time.
+    DecayFilterSetting solved[batch];
+    solveDecayFilters (DecaySpectrum (sampleRate, settings.lowCrossover, settings.highCrossover), low, mid, high, count, solved);
+    for (int k = 0; k < count; ++k)
+    {
+        const auto i = (size_t) lines[k];
+        decayFilters.lowGain.target[i] = solved[k].low;
+        decayFilters.midGain.target[i] = solved[k].mid;
+        decayFilters.highGain.target[i] = solved[k].high;
+        decayFilters.lowShelf.target[i] = solved[k].lowShelf;
+        decayFilters.highShelf.target[i] = solved[k].highShelf;
+        if (unsolved.snap)
+            decayFilters.jumpToTarget (lines[k]);
+        unsolved.lines &= ~(1u << lines[k]);
+    }
+    unsolved.nextLine = (lines[count - 1] + 1) % numLines;
+    if (unsolved.lines == 0)
+        unsolved.snap = false;
+    filtersGliding = ! decayFilters.isSettled();
+}
+
+void ReverbCore::finishSolving() noexcept
+{
+    while (unsolved.lines != 0)
+        solveNextLines();
 }
 
 ReverbCore::LoopDelays ReverbCore::loopDelays (const CoreSettings& s, double rate, int line) noexcept

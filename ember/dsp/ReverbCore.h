@@ -27,7 +27,8 @@ public:
 
     /** Sizes and clears all memory: the only place the core allocates. */
     void prepare (double sampleRate, float maxSize);
-    /** New targets; the current values glide to them unless a snap was asked for. */
+    /** New targets; the current values glide to them unless a snap was asked for. The decay
+        filters follow once solved (see finishSolving). */
     void setSettings (const CoreSettings& settings);
     /** Makes the next setSettings jump to its targets instead of gliding. */
     void snapOnNextSettings() noexcept { snapPending = true; }
@@ -59,8 +60,13 @@ public:
     float getCurrentLateLength (int line) const noexcept { return lateLengths.current[(size_t) line]; }
     float getInputGain() const noexcept { return inputGain; }
 
-    /** The decay model behind the current targets: a line's loop time and its solved filter,
-        from which its reverberation time at any frequency follows. */
+    /** New settings leave the lines' decay filters to be solved as the audio goes on, half the
+        lines now and half solveInterval samples later, so that no block carries the whole solve;
+        this solves what is left at once. */
+    void finishSolving() noexcept;
+
+    /** The decay model behind the current targets (once solved): a line's loop time and its
+        solved filter, from which its reverberation time at any frequency follows. */
     double getLoopSeconds (int line) const noexcept { return loopSeconds[line]; }
     DecayFilterSetting getDecayFilterTarget (int line) const noexcept;
 
@@ -87,6 +93,7 @@ private:
     static constexpr int maxRun = InputDiffuser::maxRun;
 
     void computeTargets();
+    void solveNextLines() noexcept;
     /** Steps the delays' glides through the next run, keeping each sample's values. */
     void glideDelaysOver (int numSamples) noexcept;
     void jumpToTargets() noexcept;
@@ -143,6 +150,16 @@ private:
     alignas (32) float byLine[numLines][maxRun] {};
 
     DecayFilterBank decayFilters;
+    /** The band gains of lines whose decay filters are still to be solved. */
+    struct UnsolvedLines
+    {
+        double low[numLines] {}, mid[numLines] {}, high[numLines] {};
+        unsigned lines = 0; // one bit per line
+        int nextLine = 0;
+        bool snap = false; // the solved filters jump instead of gliding
+    } unsolved;
+    static constexpr int solveInterval = 256;
+    int samplesSinceSolve = solveInterval;
     ModulationSource modulation;
 
     double loopSeconds[numLines] {};

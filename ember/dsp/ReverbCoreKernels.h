@@ -229,7 +229,17 @@ void ReverbCore::processRuns (const float* inL, const float* inR, float* outL, f
 {
     for (int done = 0; done < numSamples;)
     {
-        const auto n = std::min (numSamples - done, longestRun());
+        // Half the unsolved lines every solveInterval samples, counted in samples so that how a
+        // host slices its blocks changes nothing.
+        if (unsolved.lines != 0 && samplesSinceSolve >= solveInterval)
+        {
+            solveNextLines();
+            samplesSinceSolve = 0;
+        }
+        auto n = std::min (numSamples - done, longestRun());
+        if (unsolved.lines != 0)
+            n = std::min (n, solveInterval - samplesSinceSolve);
+        samplesSinceSolve = std::min (samplesSinceSolve + n, solveInterval);
         runGlides = delaysGliding;
         if (runGlides)
             glideDelaysOver (n);
