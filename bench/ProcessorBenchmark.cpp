@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <time.h>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -111,6 +114,59 @@ void BM_ReverbDarkestCornerEveryBlock (benchmark::State& state)
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+/** What the worst single block costs, timed block by block (thread CPU time on Linux). */
+struct WorstBlock
+{
+    double seconds = 0.0;
+
+    template <typename Play>
+    void time (Play&& play)
+    {
+        const auto start = now();
+        play();
+        seconds = std::max (seconds, now() - start);
+    }
+
+    static double now() noexcept
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+    }
+};
+
+/** Every parameter jumps somewhere new on every block, the darkest High Decay and the longest
+    Decay among them; every eighth block also resets, every eighth (another) loads a preset. */
+void BM_ReverbEverythingMovingEveryBlock (benchmark::State& state)
+{
+    ProcessorRun run;
+    auto& presets = run.processor.getPresetManager();
+    juce::Random random (3);
+    WorstBlock worst[3]; // plain, reset, preset
+    int block = 0;
+    for (int b = 0; b < 16; ++b)
+        run.play(); // every page of the lines touched once
+    for (auto _ : state)
+    {
+        for (auto* parameter : run.processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+                ranged != nullptr && ranged->getParameterID() != "bypass" && ranged->getParameterID() != "freeze")
+                ranged->setValueNotifyingHost (random.nextFloat());
+        set (run.processor, "highDecay", block % 2 == 0 ? 0.1f : 0.12f);
+        set (run.processor, "decay", block % 3 == 0 ? 20.0f : 19.0f);
+        set (run.processor, "size", 100.0f);
+        if (block % 8 == 3)
+            run.processor.reset();
+        if (block % 8 == 6)
+            presets.loadPreset (block / 8 % (int) presets.getEntries().size());
+        worst[block % 8 == 3 ? 1 : (block % 8 == 6 ? 2 : 0)].time ([&] { run.play(); });
+        ++block;
+    }
+    state.counters["worst_ms"] = worst[0].seconds * 1000.0;
+    state.counters["worst_reset_ms"] = worst[1].seconds * 1000.0;
+    state.counters["worst_preset_ms"] = worst[2].seconds * 1000.0;
+}
+
 void BM_JuceFreeverb (benchmark::State& state)
 {
     juce::Reverb reverb;
@@ -131,4 +187,5 @@ BENCHMARK (BM_ReverbDefaults);
 BENCHMARK (BM_ReverbHeavy);
 BENCHMARK (BM_ReverbDecayIntoSilence);
 BENCHMARK (BM_ReverbDarkestCornerEveryBlock)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ReverbEverythingMovingEveryBlock)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_JuceFreeverb);

@@ -156,9 +156,9 @@ void ReverbCore::computeTargets()
 
 void ReverbCore::solveNextLines() noexcept
 {
-    // Up to half the lines, taking turns, so that settings that move on every block still reach
-    // every line every other block.
-    constexpr int batch = numLines / 2;
+    // A quarter of the lines at a time, taking turns, so that settings that move on every block
+    // still reach every line every fourth time.
+    constexpr int batch = numLines / 4;
     int lines[batch];
     int count = 0;
     for (int k = 0; k < numLines && count < batch; ++k)

@@ -60,9 +60,9 @@ public:
     float getCurrentLateLength (int line) const noexcept { return lateLengths.current[(size_t) line]; }
     float getInputGain() const noexcept { return inputGain; }
 
-    /** New settings leave the lines' decay filters to be solved as the audio goes on, half the
-        lines now and half solveInterval samples later, so that no block carries the whole solve;
-        this solves what is left at once. */
+    /** New settings leave the lines' decay filters to be solved as the audio goes on, a quarter
+        of the lines every solveInterval samples, so that no block carries the whole solve; this
+        solves what is left at once. */
     void finishSolving() noexcept;
 
     /** The decay model behind the current targets (once solved): a line's loop time and its

@@ -229,7 +229,7 @@ void ReverbCore::processRuns (const float* inL, const float* inR, float* outL, f
 {
     for (int done = 0; done < numSamples;)
     {
-        // Half the unsolved lines every solveInterval samples, counted in samples so that how a
+        // Some of the unsolved lines every solveInterval samples, counted in samples so that how a
         // host slices its blocks changes nothing.
         if (unsolved.lines != 0 && samplesSinceSolve >= solveInterval)
         {
