@@ -8,6 +8,14 @@
 
 namespace
 {
+/** A table case's description as a test name. */
+template <typename Case>
+std::string caseName (const ::testing::TestParamInfo<Case>& testCase)
+{
+    auto name = juce::String (testCase.param.what).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
+    return name.replaceCharacter (' ', '_').toStdString();
+}
+
 struct MappingCase
 {
     const char* what;
@@ -67,13 +75,53 @@ TEST_P (SettingsMapping, GivesTheCoreTheWorkedOutSettings)
     EXPECT_EQ (got.freeze, c.expected.freeze);
 }
 
-INSTANTIATE_TEST_SUITE_P (Table, SettingsMapping, ::testing::ValuesIn (mappingCases),
-                          [] (const ::testing::TestParamInfo<MappingCase>& testCase)
-                          {
-                              auto name = juce::String (testCase.param.what).retainCharacters (
-                                  "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
-                              return name.replaceCharacter (' ', '_').toStdString();
-                          });
+INSTANTIATE_TEST_SUITE_P (Table, SettingsMapping, ::testing::ValuesIn (mappingCases), caseName<MappingCase>);
+
+struct SignalCase
+{
+    const char* what;
+    ember::ReverbControls controls;
+    ember::SignalTargets expected;
+};
+
+ember::ReverbControls withEarly (int style, float size, float predelay, float early)
+{
+    ember::ReverbControls c;
+    c.style = style;
+    c.size = size;
+    c.predelay = predelay;
+    c.early = early;
+    return c;
+}
+
+// Spacing = the style's early spacing x its size scale; the late reverb's head start 4.3 x the
+// spacing where the style has early reflections; level = Early x the style's early level.
+const SignalCase signalCases[] {
+    // Hall: 0.783552 x 4.3 = 3.369275 ms off 15 ms.
+    { "Hall at the defaults", withEarly (1, 50.0f, 15.0f, 50.0f), { 11.630725f, 0.783552f, 0.3f } },
+    { "Plate has no early reflections and no head start", withEarly (2, 50.0f, 15.0f, 50.0f), { 15.0f, 0.0f, 0.0f } },
+    // Room at size 0: 0.5 x 0.1575 = 0.07875; 0.338625 ms of head start, more than the pre-delay.
+    { "a head start longer than the pre-delay stops at 0", withEarly (0, 0.0f, 0.1f, 100.0f), { 0.0f, 0.07875f, 1.0f } },
+    // Ambient at full size: 1.3 x 2.806648 = 3.648643; 15.689166 ms off 250 ms.
+    { "Ambient at full size", withEarly (4, 100.0f, 250.0f, 100.0f), { 234.310835f, 3.648643f, 0.25f } },
+    { "Chamber with Early at 0", withEarly (3, 50.0f, 15.0f, 0.0f), { 12.843664f, 0.501474f, 0.0f } },
+};
+
+class SignalMapping : public ::testing::TestWithParam<SignalCase>
+{
+};
+
+TEST_P (SignalMapping, GivesThePathAroundTheCoreTheWorkedOutTargets)
+{
+    const auto& c = GetParam();
+    const auto got = ember::mapSignalTargets (c.controls);
+    const auto near = [] (float expected) { return 2.0e-6f * std::max (1.0f, std::abs (expected)); };
+    EXPECT_NEAR (got.predelayMs, c.expected.predelayMs, near (c.expected.predelayMs));
+    EXPECT_NEAR (got.earlySpacing, c.expected.earlySpacing, near (c.expected.earlySpacing));
+    EXPECT_NEAR (got.earlyLevel, c.expected.earlyLevel, near (c.expected.earlyLevel));
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, SignalMapping, ::testing::ValuesIn (signalCases), caseName<SignalCase>);
 
 TEST (FactoryPresets, SetOnlyParametersTheReverbHasWithinReachOfTheirRanges)
 {

@@ -166,9 +166,7 @@ bool EmberProcessor::updateSettings()
     settingsSignature = signature;
 
     const ReverbControls controls { style->getIndex(), size->get(), decay->get(), lowDecay->get(), highDecay->get(),
-                                   modulation->get(), diffusion->get(), freeze->get() };
-    const auto traits = styleTraits (controls.style);
-    const auto sizeScale = styleSizeScale (traits, controls.size);
+                                   modulation->get(), diffusion->get(), freeze->get(), predelay->get(), early->get() };
     auto record = mapCoreSettings (controls);
     // While frozen the core keeps its size, so its lengths do not move under the frozen loop.
     if (! controls.freeze || heldSize < 0.0f)
@@ -181,10 +179,10 @@ bool EmberProcessor::updateSettings()
         core.setSettings (record);
     }
 
-    earlySpacingTarget = traits.earlySpacing * sizeScale;
-    const auto earlyOffsetMs = traits.earlyLevel > 0.0f ? traits.earlySpacing * sizeScale * 4.3f : 0.0f;
-    predelayTarget = std::max (0.0f, predelay->get() - earlyOffsetMs) * 0.001f * (float) sampleRate;
-    earlyLevelTarget = early->get() / 100.0f * traits.earlyLevel;
+    const auto targets = mapSignalTargets (controls);
+    earlySpacingTarget = targets.earlySpacing;
+    predelayTarget = targets.predelayMs * 0.001f * (float) sampleRate;
+    earlyLevelTarget = targets.earlyLevel;
     return true;
 }
 
