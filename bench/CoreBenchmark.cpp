@@ -2,6 +2,7 @@
 // static (on the widest lanes the processor has and on four) and while gliding, and per block
 // with new settings every block (the decay solver's share).
 #include "ember/dsp/ReverbCore.h"
+#include "ember/dsp/SettingsMapping.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,7 @@ struct CoreFixture
 {
     CoreFixture()
     {
-        core.prepare (rate, 2.8067f);
+        core.prepare (rate, ember::largestCoreSize());
         core.setSettings (typical());
         std::mt19937 random (1);
         std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
@@ -108,7 +109,7 @@ void BM_CoreNewSettingsEveryBlock (benchmark::State& state)
 void BM_DecaySolveAllLines (benchmark::State& state)
 {
     ember::ReverbCore core;
-    core.prepare (rate, 2.8067f);
+    core.prepare (rate, ember::largestCoreSize());
     auto settings = typical();
     int n = 0;
     for (auto _ : state)
@@ -125,9 +126,9 @@ void BM_DecaySolveAllLines (benchmark::State& state)
 void BM_DecaySolveDarkestCorner (benchmark::State& state)
 {
     ember::ReverbCore core;
-    core.prepare (rate, 2.8067f);
+    core.prepare (rate, ember::largestCoreSize());
     auto settings = typical();
-    settings.size = 2.8067f;
+    settings.size = ember::largestCoreSize();
     settings.lowDecayFactor = 1.2f;
     settings.highDecayFactor = 0.1f;
     int n = 0;

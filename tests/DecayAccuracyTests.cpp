@@ -1,6 +1,7 @@
 // Reverberation times per band, measured from the core's rendered impulse responses: against
 // the settings, and against the engine's own decay model (which the decay display draws).
 #include "ember/dsp/ReverbCore.h"
+#include "ember/dsp/SettingsMapping.h"
 #include "support/ReverbMeasurement.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST_P (DecayAccuracy, BandTimesMatchTheSettingsAndTheModel)
     settings.highDecayFactor = c.highFactor;
 
     ember::ReverbCore core;
-    core.prepare (c.sampleRate, 2.8067f);
+    core.prepare (c.sampleRate, ember::largestCoreSize());
     core.setSettings (settings);
     core.finishSolving();
     const ember::DecaySpectrum spectrum (c.sampleRate, settings.lowCrossover, settings.highCrossover);

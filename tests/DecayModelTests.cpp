@@ -1,6 +1,7 @@
 // The decay display's model against the engine: the same solve as the reverb core's, and band
 // times that the processor's rendered impulse responses bear out.
 #include "ember/dsp/ReverbCore.h"
+#include "ember/dsp/SettingsMapping.h"
 #include "ember/gui/DecayModel.h"
 #include "support/ReverbHarness.h"
 #include "support/ReverbMeasurement.h"
@@ -60,7 +61,7 @@ TEST_P (DecayModelAgainstTheEngine, IsTheCoresOwnSolveForItsShortestAndLongestLi
     const auto model = ember::buildDecayModel (ember::takeDecaySnapshot (h->processor));
 
     ember::ReverbCore core;
-    core.prepare (GetParam().sampleRate, 2.8067f);
+    core.prepare (GetParam().sampleRate, ember::largestCoreSize());
     core.setSettings (h->processor.getCoreSettings());
     core.finishSolving();
     const auto fields = [] (const ember::DecayFilterSetting& f) { return std::array<float, 5> { f.low, f.mid, f.high, f.lowShelf, f.highShelf }; };

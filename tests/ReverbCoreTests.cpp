@@ -1,4 +1,5 @@
 #include "ember/dsp/ReverbCore.h"
+#include "ember/dsp/SettingsMapping.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 
 namespace
 {
-constexpr float maxSize = 2.8067f;
+const float maxSize = ember::largestCoreSize();
 
 ember::CoreSettings typicalSettings()
 {

@@ -1,5 +1,7 @@
 #include "DecayFilterBank.h"
 
+#include "DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,7 @@ namespace ember
 {
 float DecayFilterBank::onePoleCoefficient (double sampleRate, double hz)
 {
-    const auto g = std::tan (3.14159265358979323846 * std::min (hz, 0.49 * sampleRate) / sampleRate);
+    const auto g = prewarp (hz, sampleRate);
     return (float) (g / (1.0 + g));
 }
 

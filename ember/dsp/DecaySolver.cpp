@@ -1,5 +1,7 @@
 #include "DecaySolver.h"
 
+#include "DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,6 @@ namespace ember
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr int fitPasses = 8;
 constexpr int bisectionSteps = 24;
 
@@ -15,7 +16,7 @@ constexpr int bisectionSteps = 24;
 // the limit keeps the tangent finite when a frequency reaches Nyquist.
 double warped (double frequency, double sampleRate) noexcept
 {
-    return std::tan (pi * std::min (frequency, 0.49 * sampleRate) / sampleRate);
+    return prewarp (frequency, sampleRate);
 }
 
 std::complex<double> onePole (double warpedFrequency, double warpedCutoff) noexcept

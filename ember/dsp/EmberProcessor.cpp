@@ -106,7 +106,7 @@ void EmberProcessor::prepareEffect (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
     earlyStage.prepare (sampleRate);
-    core.prepare (sampleRate, (float) (std::pow (10.0, 0.7) * 0.35 * 1.6));
+    core.prepare (sampleRate, largestCoreSize());
 
     lowCutFilter.prepare (sampleRate);
     highCutFilter.prepare (sampleRate);

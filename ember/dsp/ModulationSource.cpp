@@ -1,5 +1,7 @@
 #include "ModulationSource.h"
 
+#include "DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +18,7 @@ namespace
 
 void ModulationSource::prepare (double sampleRate)
 {
-    const auto c = 1.0 - std::exp (-2.0 * 3.14159265358979323846 / 1000.0); // 1 Hz poles at a 1 kHz step rate
+    const auto c = 1.0 - std::exp (-2.0 * pi / 1000.0); // 1 Hz poles at a 1 kHz step rate
     const auto a = (1.0 - c) * (1.0 - c);
     const auto variance = c * c * c * c * (1.0 + a) / ((1.0 - a) * (1.0 - a) * (1.0 - a)) / 3.0;
     coefficient = (float) c;

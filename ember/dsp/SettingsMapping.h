@@ -25,6 +25,10 @@ struct SignalTargets
 /** The network size the "Size" knob asks for in a style, before the cap by the decay. */
 float styleSizeScale (const StyleTraits& traits, float size) noexcept;
 
+/** The largest network size any controls give (Ambient at full size): what the core's memory
+    is prepared for. */
+float largestCoreSize() noexcept;
+
 /** The core's settings for a set of controls. The size is the one the controls ask for; the
     processor holds its previous size instead while frozen. */
 CoreSettings mapCoreSettings (const ReverbControls& controls) noexcept;

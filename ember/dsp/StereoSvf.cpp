@@ -1,5 +1,7 @@
 #include "StereoSvf.h"
 
+#include "DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,9 +20,8 @@ void StereoSvf::reset() noexcept
 
 void StereoSvf::setCutoff (float hz) noexcept
 {
-    constexpr double pi = 3.14159265358979323846;
     const auto k = (double) damping;
-    const auto g = std::tan (pi * std::min ((double) hz, 0.49 * sampleRate) / sampleRate);
+    const auto g = prewarp ((double) hz, sampleRate);
     const auto c1 = 1.0 / (1.0 + g * (g + k));
     const auto c2 = g * c1;
     a1 = (float) c1;
