@@ -16,11 +16,21 @@ namespace ember
 {
 namespace
 {
-    constexpr float leftTaps[ReverbCore::numLines] { -1, 1, -1, -1, 1, 1, -1, 1, -1, -1, 1, -1, 1, -1, 1, 1 };
-    constexpr float rightTaps[ReverbCore::numLines] { -1, 1, -1, 1, -1, 1, 1, -1, 1, -1, 1, -1, -1, 1, -1, 1 };
+    alignas (16) constexpr float leftTaps[ReverbCore::numLines] { -1, 1, -1, -1, 1, 1, -1, 1, -1, -1, 1, -1, 1, -1, 1, 1 };
+    alignas (16) constexpr float rightTaps[ReverbCore::numLines] { -1, 1, -1, 1, -1, 1, 1, -1, 1, -1, 1, -1, -1, 1, -1, 1 };
+    alignas (16) constexpr float ones[ReverbCore::numLines] { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
     constexpr float outputGain = 0.15f;
     constexpr float allpassFeedback = ReverbCore::allpassFeedback;
     constexpr float limiterKnee = 8.0f;
+
+    /** The sum of sixteen lines weighted by sixteen factors, added as a tree in one fixed order
+        whatever the lane width, so four and eight lanes give the same sum. */
+    inline float weightedSum (const float* x, const float* weights) noexcept
+    {
+        using simd::Float4;
+        const auto term = [&] (int i) { return Float4::load (x + i) * Float4::load (weights + i); };
+        return sumOfLanes ((term (0) + term (8)) + (term (4) + term (12)));
+    }
 
     /** Keeps |x| at most 8 as it is and bends larger values towards 16. */
     template <typename V>
@@ -269,14 +279,8 @@ void ReverbCore::runNetwork (int numSamples, float* outL, float* outR) noexcept
     for (int t = 0; t < numSamples; ++t)
     {
         const auto* a = byTime[t];
-        float left = 0.0f, right = 0.0f;
-        for (int i = 0; i < numLines; ++i)
-        {
-            left += leftTaps[i] * a[i];
-            right += rightTaps[i] * a[i];
-        }
-        outL[t] = outputGain * left;
-        outR[t] = outputGain * right;
+        outL[t] = outputGain * weightedSum (a, leftTaps);
+        outR[t] = outputGain * weightedSum (a, rightTaps);
         // The line inputs replace the line outputs: nothing reads them after this.
         filterAndFeedBack<V> (a, diffusedByTime[t], byTime[t]);
     }
@@ -413,10 +417,7 @@ void ReverbCore::filterAndFeedBack (const float* a, const float* d, float* lineI
     else if (inputGain > inputGainTarget)
         inputGain = std::max (inputGain - inputGainStep, inputGainTarget);
 
-    float sum = 0.0f;
-    for (int i = 0; i < numLines; ++i)
-        sum += y[i];
-    const auto reflection = V::broadcast (0.125f * sum);
+    const auto reflection = V::broadcast (0.125f * weightedSum (y, ones));
     const auto gain = V::broadcast (inputGain);
 
     // Line j takes the output of line (9 - 3j) mod 16: every line spreads over all others.
