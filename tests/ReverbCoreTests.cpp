@@ -38,20 +38,48 @@ TEST (ReverbCore, LineLengthsAt44k)
 
 TEST (ReverbCore, SilenceAfterResetIsExactlyZero)
 {
-    auto core = makeCore (48000.0);
-    std::mt19937 random (1);
-    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    float l, r;
-    for (int i = 0; i < 48000; ++i)
-        core->process (noise (random), noise (random), l, r);
-    ASSERT_NE (l, 0.0f);
-
-    core->reset();
-    for (int i = 0; i < 96000; ++i)
+    // A reset clears only as far back as the lines reach; lines that then grow to the largest
+    // size (and a frozen loop) must still find nothing of the old tail, at any rate.
+    for (const auto rate : { 48000.0, 192000.0 })
     {
-        core->process (0.0f, 0.0f, l, r);
-        ASSERT_EQ (l, 0.0f) << i;
-        ASSERT_EQ (r, 0.0f) << i;
+        auto settings = typicalSettings();
+        settings.size = maxSize;
+        auto core = makeCore (rate, settings);
+        std::mt19937 random (1);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        std::vector<float> inL (4096), inR (4096), outL (4096), outR (4096);
+        for (int block = 0; block < (int) rate / 4096; ++block)
+        {
+            for (size_t i = 0; i < inL.size(); ++i)
+            {
+                inL[i] = noise (random);
+                inR[i] = noise (random);
+            }
+            core->processBlock (inL.data(), inR.data(), outL.data(), outR.data(), 4096);
+        }
+        ASSERT_NE (outL.back(), 0.0f);
+
+        settings.size = 0.2f;
+        core->setSettings (settings);
+        core->finishSolving();
+        core->reset();
+        std::fill (inL.begin(), inL.end(), 0.0f);
+        std::fill (inR.begin(), inR.end(), 0.0f);
+        for (int block = 0; block < 3 * (int) rate / 4096; ++block)
+        {
+            if (block == 2 || block == 20)
+            {
+                settings.size = maxSize;
+                settings.freeze = block == 20;
+                core->setSettings (settings);
+            }
+            core->processBlock (inL.data(), inR.data(), outL.data(), outR.data(), 4096);
+            for (size_t i = 0; i < outL.size(); ++i)
+            {
+                ASSERT_EQ (outL[i], 0.0f) << rate << " Hz, block " << block << ", sample " << i;
+                ASSERT_EQ (outR[i], 0.0f) << rate << " Hz, block " << block << ", sample " << i;
+            }
+        }
     }
 }
 

@@ -26,11 +26,12 @@ void InputDiffuser::prepare (double sampleRate, float maxSize)
     memory.assign ((size_t) stride * numChannels * numStages, 0.0f);
     dcCoefficient = (float) (1.0 - 43.9823 / sampleRate);
     reset();
+    clearing.markAllClean (length);
 }
 
 void InputDiffuser::reset() noexcept
 {
-    std::fill (memory.begin(), memory.end(), 0.0f);
+    clearing.markDirty(); // cleared as far back as the delays reach, run by run
     write = 0;
     dcInput[0] = dcInput[1] = dcOutput[0] = dcOutput[1] = 0.0f;
 }
@@ -73,5 +74,6 @@ void InputDiffuser::refreshWholeDelays() noexcept
     }
     // A delay between samples reads one sample further back.
     safeRun = std::max (1, mask + 1 - (int) std::ceil (longest));
+    reach = (int) std::ceil (longest) + 2;
 }
 } // namespace ember

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Glide.h"
+#include "RingClearing.h"
 #include "Simd.h"
 
 #include <vector>
@@ -49,6 +50,8 @@ private:
     Glide<numDelays, true> delays;
     int whole[numDelays] {};
     int safeRun = 1;
+    int reach = 2; // samples behind the write index the reads may reach
+    RingClearing clearing;
     int glidedRun = 0; // samples of delaysByTime the next run reads
     float delaysByTime[maxRun][numDelays] {};
     double msToSamples = 44.1;

@@ -48,6 +48,7 @@ void ReverbCore::prepare (double newSampleRate, float maxSize)
     lateMask = lateLength - 1;
     lateStride = ringStride (lateLength);
     lateMemory.assign ((size_t) lateStride * numLines, 0.0f);
+    lateClearing.markAllClean (lateLength);
 
     allpassLength = std::max (3, (int) std::ceil (std::min (maxSize, 1.0f) * 7.9 * msToSamples) + 2);
     allpassStride = ringStride (allpassLength);
@@ -76,7 +77,7 @@ void ReverbCore::prepare (double newSampleRate, float maxSize)
 
 void ReverbCore::reset() noexcept
 {
-    std::fill (lateMemory.begin(), lateMemory.end(), 0.0f);
+    lateClearing.markDirty(); // cleared as far back as the reads reach, run by run
     std::fill (allpassMemory.begin(), allpassMemory.end(), 0.0f);
     diffuser.reset();
     modulation.reset();
@@ -261,6 +262,16 @@ int ReverbCore::longestRun() const noexcept
     return std::min ((int) std::max (nearest, 1.0f), diffuser.longestRun());
 }
 
+int ReverbCore::lateReach() const noexcept
+{
+    // A read sits at most its length plus twice the depth and three samples behind the write.
+    float longest = 0.0f;
+    for (size_t i = 0; i < numLines; ++i)
+        longest = std::max ({ longest, lateLengths.current[i], lateLengths.stage1[i], lateLengths.target[i], frozenPositions[i] });
+    const auto depth = std::max (modulationDepth.current[0], modulationDepth.target[0]);
+    return (int) std::ceil (longest + 2.0f * depth) + 4;
+}
+
 void ReverbCore::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
 #if EMBER_EIGHT_LANES
@@ -320,5 +331,6 @@ void ReverbCore::writeLateLines (int numSamples) noexcept
         std::copy (byLine[j] + first, byLine[j] + numSamples, line);
     }
     lateWrite = (lateWrite + numSamples) & lateMask;
+    lateClearing.advance (numSamples, lateLength);
 }
 } // namespace ember

@@ -6,6 +6,7 @@
 #include "Glide.h"
 #include "InputDiffuser.h"
 #include "ModulationSource.h"
+#include "RingClearing.h"
 
 #include <cstdint>
 #include <vector>
@@ -99,6 +100,7 @@ private:
     void jumpToTargets() noexcept;
     void clearState() noexcept;
     int longestRun() const noexcept;
+    int lateReach() const noexcept;
 
     // The runs, built for each lane width (ReverbCoreKernels.h).
     void processRunsFourLanes (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
@@ -135,6 +137,7 @@ private:
 
     // Line memory: one block per line set, lines a stride apart.
     std::vector<float> lateMemory, allpassMemory;
+    RingClearing lateClearing;
     int lateLength = 4, lateMask = 3, lateStride = 16, lateWrite = 0;
     int allpassLength = 3, allpassStride = 16, allpassWrite = 0;
 

@@ -130,6 +130,8 @@ void InputDiffuser::process (const float* inL, const float* inR, int numSamples,
         }
 
     const auto length = mask + 1;
+    if (! clearing.isAllClean (length))
+        clearing.ensureClean (memory.data(), numChannels * numStages, stride, mask, write, reach);
     // The butterflies run in whole lanes: a run's last lanes may reach past its end, never used.
     const auto wholeLanes = (numSamples + V::width - 1) / V::width * V::width;
     const auto firstSpan = std::min (numSamples, length - write);
@@ -193,6 +195,7 @@ void InputDiffuser::process (const float* inL, const float* inR, int numSamples,
         }
     }
     write = (write + numSamples) & mask;
+    clearing.advance (numSamples, length);
     glidedRun = 0;
 }
 
@@ -253,6 +256,8 @@ void ReverbCore::processRuns (const float* inL, const float* inR, float* outL, f
         runGlides = delaysGliding;
         if (runGlides)
             glideDelaysOver (n);
+        if (! lateClearing.isAllClean (lateLength))
+            lateClearing.ensureClean (lateMemory.data(), numLines, lateStride, lateMask, lateWrite, lateReach());
         diffuser.process<V> (inL + done, inR + done, n, byLine);
         transposeInto<numLines, maxRun> (byLine, diffusedByTime, numLines, n);
         runNetwork<V> (n, outL + done, outR + done);
