@@ -307,8 +307,7 @@ void ReverbCore::readLateLines (int write, const float* lengths, float* a) noexc
     const auto one = V::broadcast (1.0f), half = V::broadcast (0.5f);
     const auto fade = V::broadcast (freezeFade);
     const auto writeAll = I::broadcast (write), mask = I::broadcast (lateMask), oneSample = I::broadcast (1);
-    alignas (32) int newerIndex[numLines], olderIndex[numLines];
-    alignas (32) float eta[numLines];
+    const auto* memory = lateMemory.data();
     for (int i = 0; i < numLines; i += V::width)
     {
         const auto frozen = V::load (frozenPositions + i);
@@ -323,24 +322,14 @@ void ReverbCore::readLateLines (int write, const float* lengths, float* a) noexc
         // First-order allpass interpolation: flat in level, so a frozen loop keeps its energy.
         const auto k = truncate (p - half);
         const auto f = p - k;
-        ((one - f) / (one + f)).store (eta + i);
+        const auto eta = (one - f) / (one + f);
         const auto newer = (writeAll - I::truncated (k) - oneSample) & mask;
         const auto rows = I::load (lateRows + i);
-        (rows + newer).store (newerIndex + i);
-        (rows + ((newer - oneSample) & mask)).store (olderIndex + i);
-    }
+        const auto newerSample = V::gather (memory, rows + newer);
+        const auto olderSample = V::gather (memory, rows + ((newer - oneSample) & mask));
 
-    const auto* memory = lateMemory.data();
-    alignas (32) float newer[numLines], older[numLines];
-    for (int i = 0; i < numLines; ++i)
-    {
-        newer[i] = memory[newerIndex[i]];
-        older[i] = memory[olderIndex[i]];
-    }
-    // The recursion runs across samples, not lines, so the lines go side by side.
-    for (int i = 0; i < numLines; i += V::width)
-    {
-        const auto out = (V::load (newer + i) - V::load (interpolationState + i)) * V::load (eta + i) + V::load (older + i);
+        // The recursion runs across samples, not lines, so the lines go side by side.
+        const auto out = (newerSample - V::load (interpolationState + i)) * eta + olderSample;
         out.store (a + i);
         out.store (interpolationState + i);
     }

@@ -41,6 +41,14 @@ struct Float4
     static Float4 load (const float* p) noexcept { return { _mm_load_ps (p) }; }
     static Float4 loadUnaligned (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
     static Float4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
+    /** base[index[lane]] in each lane. */
+    template <typename Int>
+    static Float4 gather (const float* base, Int index) noexcept
+    {
+        alignas (16) int at[4];
+        index.store (at);
+        return { _mm_setr_ps (base[at[0]], base[at[1]], base[at[2]], base[at[3]]) };
+    }
     void store (float* p) const noexcept { _mm_store_ps (p, v); }
     void storeUnaligned (float* p) const noexcept { _mm_storeu_ps (p, v); }
 
@@ -90,6 +98,11 @@ struct Float4
     static Float4 load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
     static Float4 loadUnaligned (const float* p) noexcept { return load (p); }
     static Float4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
+    template <typename Int>
+    static Float4 gather (const float* base, Int index) noexcept
+    {
+        return { { base[index.v[0]], base[index.v[1]], base[index.v[2]], base[index.v[3]] } };
+    }
     void store (float* p) const noexcept { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
     void storeUnaligned (float* p) const noexcept { store (p); }
 

@@ -17,6 +17,15 @@ struct Float8
     EMBER_AVX2_FMA static Float8 load (const float* p) noexcept { return { _mm256_load_ps (p) }; }
     EMBER_AVX2_FMA static Float8 loadUnaligned (const float* p) noexcept { return { _mm256_loadu_ps (p) }; }
     EMBER_AVX2_FMA static Float8 broadcast (float x) noexcept { return { _mm256_set1_ps (x) }; }
+    /** base[index[lane]] in each lane: eight plain loads, quicker than AVX2's gather on the
+        processors measured. */
+    template <typename Int>
+    EMBER_AVX2_FMA static Float8 gather (const float* base, Int index) noexcept
+    {
+        alignas (32) int at[8];
+        index.store (at);
+        return { _mm256_setr_ps (base[at[0]], base[at[1]], base[at[2]], base[at[3]], base[at[4]], base[at[5]], base[at[6]], base[at[7]]) };
+    }
     EMBER_AVX2_FMA void store (float* p) const noexcept { _mm256_store_ps (p, v); }
     EMBER_AVX2_FMA void storeUnaligned (float* p) const noexcept { _mm256_storeu_ps (p, v); }
 
