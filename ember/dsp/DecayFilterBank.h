@@ -26,9 +26,10 @@ public:
     /** One sample of every gain gliding; returns whether one still moves. */
     bool glide (float coefficient) noexcept;
 
-    /** Filters the sixteen line outputs in place, V::width lines at a time (ReverbCoreKernels.h). */
+    /** Filters a run of the sixteen line outputs in place, V::width lines at a time
+        (ReverbCoreKernels.h); while gliding, the gains glide a sample at a time with it. */
     template <typename V>
-    void process (float* lines) noexcept;
+    void processRun (float (*lines)[numLines], int numSamples, float glideCoefficient, bool& gliding) noexcept;
 
     /** The one-pole coefficient G = g / (1 + g) of a prewarped cutoff, limited below Nyquist. */
     static float onePoleCoefficient (double sampleRate, double hz);

@@ -111,14 +111,16 @@ private:
     // The parts of one run, in order.
     void stepFreeze() noexcept;
     template <typename V>
-    void readLateLines (int write, const float* lengths, float* a) noexcept;
+    void readLateLines (int numSamples) noexcept;
     template <typename V>
     void runAllpasses (int numSamples) noexcept;
     template <typename V>
     void runWholeAllpass (float* ring, int delay, float* x, int numSamples) const noexcept;
     void runGlidingAllpass (float* ring, int column, float* x, int numSamples) const noexcept;
+    /** The line inputs from the lines' outputs a, filtered y (bypassed as far as frozen) and
+        the diffused input d. */
     template <typename V>
-    void filterAndFeedBack (const float* a, const float* d, float* lineInputsOut) noexcept;
+    void feedBack (const float* a, float* y, const float* d, float* lineInputsOut) noexcept;
     void writeLateLines (int numSamples) noexcept;
     template <typename V>
     void runNetwork (int numSamples, float* outL, float* outR) noexcept;
@@ -151,6 +153,7 @@ private:
     alignas (32) float byTime[maxRun][numLines] {};
     alignas (32) float diffusedByTime[maxRun][numLines] {};
     alignas (32) float byLine[numLines][maxRun] {};
+    alignas (32) float filteredByTime[maxRun][numLines] {};
 
     DecayFilterBank decayFilters;
     /** The band gains of lines whose decay filters are still to be solved. */

@@ -107,12 +107,12 @@ namespace
 
     /** One topology-preserving one-pole low-pass step. */
     template <typename V>
-    inline V lowPass (V x, V g, float* statePtr) noexcept
+    inline V lowPass (V x, V g, V& state) noexcept
     {
-        const auto s = V::load (statePtr);
+        const auto s = state;
         const auto v = (x - s) * g;
         const auto lp = v + s;
-        (lp + v).store (statePtr);
+        state = lp + v;
         return lp;
     }
 } // namespace
@@ -200,41 +200,56 @@ void InputDiffuser::process (const float* inL, const float* inR, int numSamples,
 }
 
 template <typename V>
-void DecayFilterBank::process (float* lines) noexcept
+void DecayFilterBank::processRun (float (*lines)[numLines], int numSamples, float glideCoefficient, bool& gliding) noexcept
 {
     // Stage by stage over all groups of lines: independent dependency chains side by side
-    // instead of one long chain per group.
+    // instead of one long chain per group. The states stay in registers through the run.
     constexpr int width = V::width, groups = numLines / width;
+    constexpr auto count = static_cast<std::size_t> (groups);
     const auto gHigh = V::broadcast (g3500);
     const auto gLow = V::broadcast (g160);
     const auto one = V::broadcast (1.0f);
 
-    V y[static_cast<std::size_t> (groups)];
-    for (int g = 0; g < groups; ++g)
-    {
-        const auto i = width * g;
-        const auto x = V::load (lines + i);
-        const auto low = lowPass (x, V::load (lowCrossover + i), crossState1 + i);
-        const auto rest = x - low;
-        const auto mid = lowPass (rest, V::load (highCrossover + i), crossState2 + i);
-        const auto high = rest - mid;
-        y[g] = V::load (lowGain.current.data() + i) * low + V::load (midGain.current.data() + i) * mid
-               + V::load (highGain.current.data() + i) * high;
-    }
+    V cross1[count], cross2[count], high1[count], high2[count], low1[count], low2[count];
+    float* const stores[] { crossState1, crossState2, highShelfState1, highShelfState2, lowShelfState1, lowShelfState2 };
+    V* const states[] { cross1, cross2, high1, high2, low1, low2 };
+    for (size_t s = 0; s < 6; ++s)
+        for (int g = 0; g < groups; ++g)
+            states[s][g] = V::load (stores[s] + width * g);
 
-    // A factor of 1 leaves the signal as it is while the shelf states keep running.
-    for (auto* state : { highShelfState1, highShelfState2 })
+    for (int t = 0; t < numSamples; ++t)
+    {
+        if (gliding)
+            gliding = glide (glideCoefficient);
+        auto* x = lines[t];
         for (int g = 0; g < groups; ++g)
         {
-            const auto lp = lowPass (y[g], gHigh, state + width * g);
-            y[g] = lp + V::load (highShelf.current.data() + width * g) * (y[g] - lp);
-        }
-    for (auto* state : { lowShelfState1, lowShelfState2 })
-        for (int g = 0; g < groups; ++g)
-            y[g] = y[g] - lowPass (y[g], gLow, state + width * g) * (one - V::load (lowShelf.current.data() + width * g));
+            const auto i = width * g;
+            const auto in = V::load (x + i);
+            const auto low = lowPass (in, V::load (lowCrossover + i), cross1[g]);
+            const auto rest = in - low;
+            const auto mid = lowPass (rest, V::load (highCrossover + i), cross2[g]);
+            const auto high = rest - mid;
+            auto y = V::load (lowGain.current.data() + i) * low + V::load (midGain.current.data() + i) * mid
+                     + V::load (highGain.current.data() + i) * high;
 
-    for (int g = 0; g < groups; ++g)
-        y[g].store (lines + width * g);
+            // A factor of 1 leaves the signal as it is while the shelf states keep running.
+            const auto highShelfFactor = V::load (highShelf.current.data() + i);
+            for (auto* state : { &high1[g], &high2[g] })
+            {
+                const auto lp = lowPass (y, gHigh, *state);
+                y = lp + highShelfFactor * (y - lp);
+            }
+            const auto lowShelfCut = one - V::load (lowShelf.current.data() + i);
+            for (auto* state : { &low1[g], &low2[g] })
+                y = y - lowPass (y, gLow, *state) * lowShelfCut;
+            y.store (x + i);
+        }
+    }
+
+    for (size_t s = 0; s < 6; ++s)
+        for (int g = 0; g < groups; ++g)
+            states[s][g].store (stores[s] + width * g);
 }
 
 template <typename V>
@@ -268,27 +283,23 @@ void ReverbCore::processRuns (const float* inL, const float* inR, float* outL, f
 template <typename V>
 void ReverbCore::runNetwork (int numSamples, float* outL, float* outR) noexcept
 {
-    for (int t = 0; t < numSamples; ++t)
-    {
-        stepFreeze();
-        modulation.advance();
-        if (depthGliding)
-            depthGliding = modulationDepth.step (glide50);
-        readLateLines<V> ((lateWrite + t) & lateMask, runGlides ? lateByTime[t] : lateLengths.current.data(), byTime[t]);
-    }
+    readLateLines<V> (numSamples);
 
     transposeInto<maxRun, numLines> (byTime, byLine, numSamples, numLines);
     runAllpasses<V> (numSamples);
     transposeInto<numLines, maxRun> (byLine, byTime, numLines, numSamples);
 
+    // The decay filters alone first: their states are the only chain from sample to sample.
     for (int t = 0; t < numSamples; ++t)
     {
-        const auto* a = byTime[t];
-        outL[t] = outputGain * weightedSum (a, leftTaps);
-        outR[t] = outputGain * weightedSum (a, rightTaps);
-        // The line inputs replace the line outputs: nothing reads them after this.
-        filterAndFeedBack<V> (a, diffusedByTime[t], byTime[t]);
+        outL[t] = outputGain * weightedSum (byTime[t], leftTaps);
+        outR[t] = outputGain * weightedSum (byTime[t], rightTaps);
+        std::copy (byTime[t], byTime[t] + numLines, filteredByTime[t]);
     }
+    decayFilters.processRun<V> (filteredByTime, numSamples, glide50, filtersGliding);
+    // The line inputs replace the line outputs: nothing reads them after this.
+    for (int t = 0; t < numSamples; ++t)
+        feedBack<V> (byTime[t], filteredByTime[t], diffusedByTime[t], byTime[t]);
     std::copy (byTime[numSamples - 1], byTime[numSamples - 1] + numLines, lastLineInputs);
 
     transposeInto<maxRun, numLines> (byTime, byLine, numSamples, numLines);
@@ -296,43 +307,60 @@ void ReverbCore::runNetwork (int numSamples, float* outL, float* outR) noexcept
 }
 
 template <typename V>
-void ReverbCore::readLateLines (int write, const float* lengths, float* a) noexcept
+void ReverbCore::readLateLines (int numSamples) noexcept
 {
     using I = typename simd::IntLanes<V>::type;
-    alignas (32) float wander[numLines];
-    modulation.values (wander);
-
-    const auto depth = V::broadcast (modulationDepth.current[0]);
+    constexpr int groups = numLines / V::width;
     const auto lowest = V::broadcast (1.0f), highest = V::broadcast ((float) (lateLength - 4));
     const auto one = V::broadcast (1.0f), half = V::broadcast (0.5f);
-    const auto fade = V::broadcast (freezeFade);
-    const auto writeAll = I::broadcast (write), mask = I::broadcast (lateMask), oneSample = I::broadcast (1);
+    const auto mask = I::broadcast (lateMask), oneSample = I::broadcast (1);
     const auto* memory = lateMemory.data();
-    for (int i = 0; i < numLines; i += V::width)
+
+    // The interpolators' states stay in registers through the run.
+    V state[static_cast<std::size_t> (groups)];
+    for (int g = 0; g < groups; ++g)
+        state[g] = V::load (interpolationState + g * V::width);
+
+    for (int t = 0; t < numSamples; ++t)
     {
-        const auto frozen = V::load (frozenPositions + i);
-        auto p = V::load (lengths + i) + V::load (wander + i) * depth + depth + one;
-        if (freezeFade >= 1.0f)
-            p = frozen; // whole samples exactly: the interpolation becomes a plain delay
-        else if (freezeFade > 0.0f)
-            p = p + (frozen - p) * fade;
-        p = min (max (p, lowest), highest);
-        p.store (readPositions + i);
+        stepFreeze();
+        modulation.advance();
+        if (depthGliding)
+            depthGliding = modulationDepth.step (glide50);
+        const auto* lengths = runGlides ? lateByTime[t] : lateLengths.current.data();
+        alignas (32) float wander[numLines];
+        modulation.values (wander);
+        const auto depth = V::broadcast (modulationDepth.current[0]);
+        const auto fade = V::broadcast (freezeFade);
+        const auto write = I::broadcast ((lateWrite + t) & lateMask);
+        for (int g = 0; g < groups; ++g)
+        {
+            const auto i = g * V::width;
+            const auto frozen = V::load (frozenPositions + i);
+            auto p = V::load (lengths + i) + V::load (wander + i) * depth + depth + one;
+            if (freezeFade >= 1.0f)
+                p = frozen; // whole samples exactly: the interpolation becomes a plain delay
+            else if (freezeFade > 0.0f)
+                p = p + (frozen - p) * fade;
+            p = min (max (p, lowest), highest);
+            p.store (readPositions + i);
 
-        // First-order allpass interpolation: flat in level, so a frozen loop keeps its energy.
-        const auto k = truncate (p - half);
-        const auto f = p - k;
-        const auto eta = (one - f) / (one + f);
-        const auto newer = (writeAll - I::truncated (k) - oneSample) & mask;
-        const auto rows = I::load (lateRows + i);
-        const auto newerSample = V::gather (memory, rows + newer);
-        const auto olderSample = V::gather (memory, rows + ((newer - oneSample) & mask));
+            // First-order allpass interpolation: flat in level, so a frozen loop keeps its energy.
+            const auto k = truncate (p - half);
+            const auto f = p - k;
+            const auto eta = (one - f) / (one + f);
+            const auto newer = (write - I::truncated (k) - oneSample) & mask;
+            const auto rows = I::load (lateRows + i);
+            const auto newerSample = V::gather (memory, rows + newer);
+            const auto olderSample = V::gather (memory, rows + ((newer - oneSample) & mask));
 
-        // The recursion runs across samples, not lines, so the lines go side by side.
-        const auto out = (newerSample - V::load (interpolationState + i)) * eta + olderSample;
-        out.store (a + i);
-        out.store (interpolationState + i);
+            // The recursion runs across samples, not lines, so the lines go side by side.
+            state[g] = (newerSample - state[g]) * eta + olderSample;
+            state[g].store (byTime[t] + i);
+        }
     }
+    for (int g = 0; g < groups; ++g)
+        state[g].store (interpolationState + g * V::width);
 }
 
 template <typename V>
@@ -391,14 +419,9 @@ void ReverbCore::runWholeAllpass (float* ring, int delay, float* x, int numSampl
 }
 
 template <typename V>
-void ReverbCore::filterAndFeedBack (const float* a, const float* d, float* lineInputsOut) noexcept
+void ReverbCore::feedBack (const float* a, float* y, const float* d, float* lineInputsOut) noexcept
 {
     // While frozen the decay filters are bypassed (their states keep running).
-    alignas (32) float y[numLines];
-    std::copy (a, a + numLines, y);
-    if (filtersGliding)
-        filtersGliding = decayFilters.glide (glide50);
-    decayFilters.process<V> (y);
     const auto bypass = 1.0f - inputGain;
     if (bypass >= 1.0f)
         std::copy (a, a + numLines, y);
