@@ -79,19 +79,6 @@ struct Float4
         return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, _MM_SHUFFLE (1, 1, 1, 1))));
     }
 
-    /** Sum and difference of neighbours: (x0 + x1, x0 - x1, x2 + x3, x2 - x3). */
-    friend Float4 butterflyNeighbours (Float4 a) noexcept
-    {
-        const auto swapped = _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (2, 3, 0, 1));
-        return { _mm_add_ps (swapped, _mm_mul_ps (a.v, _mm_setr_ps (1.0f, -1.0f, 1.0f, -1.0f))) };
-    }
-
-    /** Sum and difference of the halves: (x0 + x2, x1 + x3, x0 - x2, x1 - x3). */
-    friend Float4 butterflyHalves (Float4 a) noexcept
-    {
-        const auto swapped = _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (1, 0, 3, 2));
-        return { _mm_add_ps (swapped, _mm_mul_ps (a.v, _mm_setr_ps (1.0f, 1.0f, -1.0f, -1.0f))) };
-    }
 #else
     float v[4];
 
@@ -132,8 +119,6 @@ struct Float4
     friend Float4 withSignOf (Float4 m, Float4 s) noexcept { return map (m, s, [] (float x, float y) { return std::copysign (x, y); }); }
     friend Float4 truncate (Float4 a) noexcept { return map (a, a, [] (float x, float) { return std::trunc (x); }); }
     friend float sumOfLanes (Float4 a) noexcept { return (a.v[0] + a.v[2]) + (a.v[1] + a.v[3]); }
-    friend Float4 butterflyNeighbours (Float4 a) noexcept { return { { a.v[0] + a.v[1], a.v[0] - a.v[1], a.v[2] + a.v[3], a.v[2] - a.v[3] } }; }
-    friend Float4 butterflyHalves (Float4 a) noexcept { return { { a.v[0] + a.v[2], a.v[1] + a.v[3], a.v[0] - a.v[2], a.v[1] - a.v[3] } }; }
 #endif
 };
 
@@ -151,11 +136,6 @@ struct Int4
     friend Int4 operator+ (Int4 a, Int4 b) noexcept { return { _mm_add_epi32 (a.v, b.v) }; }
     friend Int4 operator- (Int4 a, Int4 b) noexcept { return { _mm_sub_epi32 (a.v, b.v) }; }
     friend Int4 operator& (Int4 a, Int4 b) noexcept { return { _mm_and_si128 (a.v, b.v) }; }
-    /** Adds length to the lanes that are negative: a ring index wrapped once. */
-    friend Int4 wrapNegative (Int4 a, Int4 length) noexcept
-    {
-        return { _mm_add_epi32 (a.v, _mm_and_si128 (_mm_srai_epi32 (a.v, 31), length.v)) };
-    }
 #else
     int v[4];
 
@@ -175,7 +155,6 @@ struct Int4
     friend Int4 operator+ (Int4 a, Int4 b) noexcept { return map (a, b, [] (int x, int y) { return x + y; }); }
     friend Int4 operator- (Int4 a, Int4 b) noexcept { return map (a, b, [] (int x, int y) { return x - y; }); }
     friend Int4 operator& (Int4 a, Int4 b) noexcept { return map (a, b, [] (int x, int y) { return x & y; }); }
-    friend Int4 wrapNegative (Int4 a, Int4 n) noexcept { return map (a, n, [] (int x, int y) { return x < 0 ? x + y : x; }); }
 #endif
 };
 
