@@ -1,8 +1,13 @@
 #include "support/ProbeProcessor.h"
 
+#include "atlas/processor/DryDelayLine.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 using tundra::test::FixedPlayHead;
 using tundra::test::ManualClock;
@@ -300,5 +305,50 @@ TEST (FrameParameters, BypassIsAppendedLastAndIsTheHostBypass)
     EXPECT_EQ (params[1], probe.getBypassParameter());
     EXPECT_EQ (params[1]->getName (64), "Bypass");
     EXPECT_EQ (probe.getValueTreeState().state.getType().toString(), "ATLAS_STATE");
+}
+
+// Blocks of any size come out exactly delayed, across the ring's end, before and after a
+// faded change of delay.
+TEST (DryDelayLine, BlocksOfAnySizeComeOutExactlyDelayed)
+{
+    constexpr int length = 3 * atlas::DryDelayLine::ringLength / 2;
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    std::uniform_int_distribution<int> blockLength (1, 700);
+    std::vector<float> input ((size_t) length);
+    for (auto& x : input)
+        x = noise (random);
+
+    for (const int first : { 0, 7, 4410, atlas::DryDelayLine::ringLength - 800 })
+    {
+        const auto second = first / 2 + 3;
+        atlas::DryDelayLine line;
+        line.prepare (2, 48000.0);
+        line.setDelayImmediately (first);
+        std::vector<float> output ((size_t) length);
+        int changedAt = -1;
+        for (int start = 0; start < length;)
+        {
+            const auto n = std::min (blockLength (random), length - start);
+            juce::AudioBuffer<float> block (2, n);
+            block.copyFrom (0, 0, input.data() + start, n);
+            block.copyFrom (1, 0, input.data() + start, n, -1.0f);
+            line.process (block, block, 2, n);
+            ASSERT_EQ (block.getSample (1, n - 1), -block.getSample (0, n - 1));
+            std::copy (block.getReadPointer (0), block.getReadPointer (0) + n, output.begin() + start);
+            start += n;
+            if (changedAt < 0 && start > length / 2)
+            {
+                line.requestDelay (second, 480);
+                changedAt = start;
+            }
+        }
+
+        const auto expected = [&] (int n, int delay) { return n >= delay ? input[(size_t) (n - delay)] : 0.0f; };
+        for (int n = 0; n < changedAt; ++n)
+            ASSERT_EQ (output[(size_t) n], expected (n, first)) << "delay " << first << ", sample " << n;
+        for (int n = changedAt + 480; n < length; ++n)
+            ASSERT_EQ (output[(size_t) n], expected (n, second)) << "delay " << second << ", sample " << n;
+    }
 }
 } // namespace

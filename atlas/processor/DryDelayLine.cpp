@@ -4,6 +4,23 @@
 
 namespace atlas
 {
+namespace
+{
+    /** Calls copy (ring position, samples done, count) for the pieces of numSamples ring
+        samples from position on, split where the ring wraps. */
+    template <typename Copy>
+    void inPieces (int position, int numSamples, Copy&& copy)
+    {
+        for (int done = 0; done < numSamples;)
+        {
+            const auto at = (position + done) & DryDelayLine::mask;
+            const auto n = juce::jmin (numSamples - done, DryDelayLine::ringLength - at);
+            copy (at, done, n);
+            done += n;
+        }
+    }
+} // namespace
+
 void DryDelayLine::prepare (int numChannels, double sampleRate)
 {
     const auto channels = juce::jmax (1, numChannels);
@@ -57,6 +74,20 @@ void DryDelayLine::process (const juce::AudioBuffer<float>& input, juce::AudioBu
     auto* const* ringData = ring.getArrayOfWritePointers();
     const auto* const* in = input.getArrayOfReadPointers();
     auto* const* out = output.getArrayOfWritePointers();
+
+    if (fadeCountdown == 0 && numSamples + delay <= ringLength)
+    {
+        // No fade: the whole block goes in, then comes out at one delay, in straight copies.
+        const auto readPosition = (writePosition - delay) & mask;
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* line = ringData[c];
+            inPieces (writePosition, numSamples, [&] (int at, int done, int n) { std::copy (in[c] + done, in[c] + done + n, line + at); });
+            inPieces (readPosition, numSamples, [&] (int at, int done, int n) { std::copy (line + at, line + at + n, out[c] + done); });
+        }
+        writePosition = (writePosition + numSamples) & mask;
+        return;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {

@@ -12,11 +12,25 @@ void LevelMeterSource::add (const juce::AudioBuffer<float>& block) noexcept
     for (int c = 0; c < channels; ++c)
     {
         const auto* samples = block.getReadPointer (c);
-        float blockPeak = 0.0f, blockEnergy = 0.0f;
-        for (int i = 0; i < numSamples; ++i)
+        // Eight partial sums, so the loop runs in vectors rather than one addition after another.
+        float peaks[8] {}, energies[8] {};
+        int i = 0;
+        for (; i + 8 <= numSamples; i += 8)
+            for (int k = 0; k < 8; ++k)
+            {
+                peaks[k] = juce::jmax (peaks[k], std::abs (samples[i + k]));
+                energies[k] += samples[i + k] * samples[i + k];
+            }
+        for (int k = 0; i < numSamples; ++i, ++k)
         {
-            blockPeak = juce::jmax (blockPeak, std::abs (samples[i]));
-            blockEnergy += samples[i] * samples[i];
+            peaks[k] = juce::jmax (peaks[k], std::abs (samples[i]));
+            energies[k] += samples[i] * samples[i];
+        }
+        float blockPeak = 0.0f, blockEnergy = 0.0f;
+        for (int k = 0; k < 8; ++k)
+        {
+            blockPeak = juce::jmax (blockPeak, peaks[k]);
+            blockEnergy += energies[k];
         }
 
         auto stored = peak[c].load (std::memory_order_relaxed);

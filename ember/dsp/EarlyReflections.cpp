@@ -1,7 +1,10 @@
 #include "EarlyReflections.h"
 
+#include "Simd.h"
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace ember
 {
@@ -16,6 +19,36 @@ namespace
                                { { 4.3f, -0.82f }, { 12.5f, 0.73f }, { 21.7f, 0.64f }, { 26.5f, -0.60f },
                                  { 49.7f, 0.40f }, { 55.5f, -0.36f }, { 62.4f, -0.32f }, { 66.3f, 0.30f } } };
     constexpr float earlyGain = 0.35f;
+
+    /** out[j] = the sum of every tap's sample j, four samples at a time. */
+    void sumTaps (const PredelayLine::Tap* reads, int count, int numSamples, float* out) noexcept
+    {
+        using simd::Float4;
+        int j = 0;
+        for (; j + 4 <= numSamples; j += 4)
+        {
+            auto sum = Float4::broadcast (0.0f);
+            for (int t = 0; t < count; ++t)
+            {
+                const auto& r = reads[t];
+                const auto* x = r.x + j;
+                const auto newer = Float4::broadcast (r.newer) * Float4::loadUnaligned (x + 1) + Float4::broadcast (r.at) * Float4::loadUnaligned (x);
+                const auto older = Float4::broadcast (r.older) * Float4::loadUnaligned (x - 1) + Float4::broadcast (r.oldest) * Float4::loadUnaligned (x - 2);
+                sum = sum + (newer + older);
+            }
+            sum.storeUnaligned (out + j);
+        }
+        for (; j < numSamples; ++j)
+        {
+            float sum = 0.0f;
+            for (int t = 0; t < count; ++t)
+            {
+                const auto& r = reads[t];
+                sum += (r.newer * r.x[j + 1] + r.at * r.x[j]) + (r.older * r.x[j - 1] + r.oldest * r.x[j - 2]);
+            }
+            out[j] = sum;
+        }
+    }
 } // namespace
 
 void EarlyReflections::prepare (double sampleRate)
@@ -55,8 +88,7 @@ void EarlyReflections::process (const float* inL, const float* inR, const float*
     float* late[2] { lateL, lateR };
     float* early[2] { earlyL, earlyR };
     for (int side = 0; side < 2; ++side)
-        for (int j = 0; j < numSamples; ++j)
-            lines[side].write (in[side][j]);
+        lines[side].writeRun (in[side], numSamples);
 
     if (! predelay.isSettled() || ! spacing.isSettled())
     {
@@ -69,15 +101,22 @@ void EarlyReflections::process (const float* inL, const float* inR, const float*
     const auto anyLevel = std::any_of (level, level + numSamples, [] (float x) { return x > 0.0f; });
     for (int side = 0; side < 2; ++side)
     {
-        std::fill (late[side], late[side] + numSamples, 0.0f);
-        lines[side].addRun (lateDelay, 1.0f, numSamples, late[side]);
+        const auto lateTap = lines[side].tapForRun (lateDelay, 1.0f, numSamples);
+        sumTaps (&lateTap, 1, numSamples, late[side]);
 
-        std::fill (early[side], early[side] + numSamples, 0.0f);
         if (! anyLevel || es <= 0.0f)
+        {
+            std::fill (early[side], early[side] + numSamples, 0.0f);
             continue;
+        }
         const auto tapSpacing = es * samplesPerMs;
-        for (const auto& tap : taps[side])
-            lines[side].addRun (std::clamp (pd + 1.0f + tap.ms * tapSpacing, 1.0f, highestDelay), tap.gain, numSamples, early[side]);
+        PredelayLine::Tap reads[std::size (taps[0])];
+        for (size_t t = 0; t < std::size (reads); ++t)
+        {
+            const auto delay = std::clamp (pd + 1.0f + taps[side][t].ms * tapSpacing, 1.0f, highestDelay);
+            reads[t] = lines[side].tapForRun (delay, taps[side][t].gain, numSamples);
+        }
+        sumTaps (reads, (int) std::size (reads), numSamples, early[side]);
         for (int j = 0; j < numSamples; ++j)
             early[side][j] = level[j] > 0.0f ? early[side][j] * (level[j] * earlyGain) : 0.0f;
     }

@@ -62,6 +62,7 @@ private:
     void feedForward (const float* inL, const float* inR, int numSamples) noexcept;
     void runCore (int numSamples) noexcept;
     void renderWet (float* outL, float* outR, int start, int numSamples, const float* keyL, const float* keyR) noexcept;
+    void filterAndFollowKey (int start, int numSamples, const float* keyL, const float* keyR) noexcept;
     void refreshWetFilters() noexcept;
 
     using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
@@ -93,7 +94,7 @@ private:
     // Per-chunk scratch: the core runs over a chunk at once between the feed-forward stages.
     static constexpr int chunkLength = EarlyReflections::maxRun;
     std::array<float, chunkLength> dryL {}, dryR {}, fadedL {}, fadedR {}, earlyLevels {}, lateL {}, lateR {}, earlyL {}, earlyR {};
-    std::array<float, chunkLength> coreInL {}, coreInR {}, tailL {}, tailR {}, flushOutGain {};
+    std::array<float, chunkLength> coreInL {}, coreInR {}, tailL {}, tailR {}, flushOutGain {}, duckGains {};
     std::array<bool, chunkLength> clearAfter {};
 
     // Raised from any thread by the listeners, consumed by the audio thread.

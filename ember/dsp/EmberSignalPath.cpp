@@ -75,44 +75,84 @@ void EmberProcessor::feedForward (const float* inL, const float* inR, int numSam
 
 void EmberProcessor::renderWet (float* outL, float* outR, int start, int numSamples, const float* keyL, const float* keyR) noexcept
 {
-    // Cuts, width, ducking and the mix, sample by sample.
-    const auto constantMix = ! mixSmoother.isSmoothing() && ! equalPowerSmoother.isSmoothing();
-    const auto blockGains = mixGains (mixSmoother.getTargetValue(), equalPowerSmoother.getTargetValue());
-    const auto duckOff = ! duckingSmoother.isSmoothing() && duckingSmoother.getTargetValue() == 0.0f;
+    // Every 16th sample's tail level tells the preset-load flush whether a tail still rings.
+    for (int j = (16 - (start & 15)) & 15; j < numSamples; j += 16)
+        tailPeak = std::max ({ tailPeak, std::abs (tailL[(size_t) j]), std::abs (tailR[(size_t) j]) });
+
+    auto* wetL = tailL.data();
+    auto* wetR = tailR.data();
     for (int j = 0; j < numSamples; ++j)
     {
-        const auto tL = tailL[(size_t) j], tR = tailR[(size_t) j];
-        if (((start + j) & 15) == 0)
-        {
-            tailPeak = std::max ({ tailPeak, std::abs (tL), std::abs (tR) });
-            if (wetFiltersMarked)
-                refreshWetFilters();
-        }
-        lowCutSmoother.getNextValue();
-        highCutSmoother.getNextValue();
-
-        const auto wL = highCutFilter.process (0, lowCutFilter.process (0, tL + earlyL[(size_t) j]));
-        const auto wR = highCutFilter.process (1, lowCutFilter.process (1, tR + earlyR[(size_t) j]));
-        const auto wd = widthSmoother.getNextValue();
-        const auto mid = (wL + wR) * 0.5f;
-        const auto side = (wL - wR) * 0.5f * wd;
-
-        const auto xL = dryL[(size_t) j], xR = dryR[(size_t) j];
-        const auto kL = keyL != nullptr ? keyL[start + j] : xL;
-        const auto kR = keyR != nullptr ? keyR[start + j] : xR;
-        const auto envelope = duckingFollower.process (std::max (std::abs (kL), std::abs (kR)));
-        const auto duck = duckOff ? 1.0f : duckingGain (envelope, duckingSmoother.getNextValue());
-
-        auto gains = blockGains;
-        if (! constantMix)
-        {
-            const auto equalPower = equalPowerSmoother.getNextValue();
-            gains = mixGains (mixSmoother.getNextValue(), equalPower);
-        }
-        outL[j] = (mid + side) * gains.wet * duck + gains.dry * xL;
-        if (outR != nullptr)
-            outR[j] = (mid - side) * gains.wet * duck + gains.dry * xR;
+        wetL[j] += earlyL[(size_t) j];
+        wetR[j] += earlyR[(size_t) j];
     }
+    filterAndFollowKey (start, numSamples, keyL, keyR);
+
+    const auto widen = [wetL, wetR] (int j, float sideGain) {
+        const auto mid = (wetL[j] + wetR[j]) * 0.5f;
+        const auto side = (wetL[j] - wetR[j]) * 0.5f * sideGain;
+        wetL[j] = mid + side;
+        wetR[j] = mid - side;
+    };
+    if (widthSmoother.isSmoothing())
+        for (int j = 0; j < numSamples; ++j)
+            widen (j, widthSmoother.getNextValue());
+    else if (const auto sideGain = widthSmoother.getTargetValue(); sideGain != 1.0f)
+        for (int j = 0; j < numSamples; ++j)
+            widen (j, sideGain);
+
+    if (! mixSmoother.isSmoothing() && ! equalPowerSmoother.isSmoothing())
+    {
+        const auto gains = mixGains (mixSmoother.getTargetValue(), equalPowerSmoother.getTargetValue());
+        for (int j = 0; j < numSamples; ++j)
+            outL[j] = wetL[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryL[(size_t) j];
+        if (outR != nullptr)
+            for (int j = 0; j < numSamples; ++j)
+                outR[j] = wetR[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryR[(size_t) j];
+        return;
+    }
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto equalPower = equalPowerSmoother.getNextValue();
+        const auto gains = mixGains (mixSmoother.getNextValue(), equalPower);
+        outL[j] = wetL[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryL[(size_t) j];
+        if (outR != nullptr)
+            outR[j] = wetR[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryR[(size_t) j];
+    }
+}
+
+void EmberProcessor::filterAndFollowKey (int start, int numSamples, const float* keyL, const float* keyR) noexcept
+{
+    // The key's envelope is followed even while ducking is off, so turning it on meets a live level.
+    // It steps in the filters' loop: both are chains from sample to sample, and they overlap.
+    const auto duckOff = ! duckingSmoother.isSmoothing() && duckingSmoother.getTargetValue() == 0.0f;
+    auto follower = duckingFollower;
+    const auto followKey = [&] (int j) {
+        const auto kL = keyL != nullptr ? keyL[start + j] : dryL[(size_t) j];
+        const auto kR = keyR != nullptr ? keyR[start + j] : dryR[(size_t) j];
+        const auto envelope = follower.process (std::max (std::abs (kL), std::abs (kR)));
+        duckGains[(size_t) j] = duckOff ? 1.0f : duckingGain (envelope, duckingSmoother.getNextValue());
+    };
+
+    auto* wetL = tailL.data();
+    auto* wetR = tailR.data();
+    if (! wetFiltersMarked)
+    {
+        StereoSvf::processInSeries (lowCutFilter, highCutFilter, wetL, wetR, numSamples, followKey);
+    }
+    else
+    {
+        // While the cutoffs glide, the filters take the smoothers' values every 16th sample.
+        for (int j = 0; j < numSamples; ++j)
+        {
+            if (((start + j) & 15) == 0 && wetFiltersMarked)
+                refreshWetFilters();
+            lowCutSmoother.getNextValue();
+            highCutSmoother.getNextValue();
+            StereoSvf::processInSeries (lowCutFilter, highCutFilter, wetL + j, wetR + j, 1, [&] (int) { followKey (j); });
+        }
+    }
+    duckingFollower = follower;
 }
 
 void EmberProcessor::runCore (int numSamples) noexcept

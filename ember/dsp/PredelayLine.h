@@ -1,17 +1,15 @@
 #pragma once
 
-#include "Simd.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <type_traits>
 #include <vector>
 
 namespace ember
 {
 /** A power-of-two ring of input samples read at a fractional delay with 4-point, third-order
-    Hermite interpolation. Delay 0 is the sample written last. */
+    Hermite interpolation. Delay 0 is the sample written last. Every sample is stored twice, a
+    ring length apart, so that any stretch of the ring lies in one piece: a run reads straight on. */
 class PredelayLine
 {
 public:
@@ -25,11 +23,20 @@ public:
         return length;
     }
 
+    /** The interpolator's weights for a fraction, each scaled by gain: sample j of a run is
+        newer * x[j + 1] + at * x[j] + older * x[j - 1] + oldest * x[j - 2]. */
+    struct Tap
+    {
+        const float* x;
+        float newer, at, older, oldest;
+    };
+
     /** Sizes the ring (the only allocation) and clears it; lengthPowerOfTwo must be a power of two. */
     void prepare (int lengthPowerOfTwo)
     {
-        buffer.assign ((std::size_t) std::max (lengthPowerOfTwo, 4), 0.0f);
-        mask = (int) buffer.size() - 1;
+        const auto length = std::max (lengthPowerOfTwo, 4);
+        buffer.assign ((std::size_t) (2 * length), 0.0f);
+        mask = length - 1;
         writeIndex = 0;
     }
 
@@ -42,7 +49,20 @@ public:
     void write (float x) noexcept
     {
         buffer[(std::size_t) writeIndex] = x;
+        buffer[(std::size_t) (writeIndex + size())] = x;
         writeIndex = (writeIndex + 1) & mask;
+    }
+
+    void writeRun (const float* x, int numSamples) noexcept
+    {
+        for (int done = 0; done < numSamples;)
+        {
+            const auto n = std::min (numSamples - done, size() - writeIndex);
+            std::copy (x + done, x + done + n, buffer.data() + writeIndex);
+            std::copy (x + done, x + done + n, buffer.data() + writeIndex + size());
+            writeIndex = (writeIndex + n) & mask;
+            done += n;
+        }
     }
 
     /** The signal delay samples ago; meant for 1 <= delay <= size() - 4, masked so that no delay
@@ -50,60 +70,26 @@ public:
         the whole delay, so the fraction stays exactly as given. */
     float read (float delay, int later = 0) const noexcept
     {
-        const auto whole = (int) delay;
-        const auto f = delay - (float) whole;
-        // Position of delay `whole`, offset by a full ring so that the neighbours never go negative.
-        const auto base = writeIndex + mask - ((whole + later) & mask);
-        return hermite (buffer[(std::size_t) ((base + 1) & mask)], buffer[(std::size_t) (base & mask)],
-                        buffer[(std::size_t) ((base - 1) & mask)], buffer[(std::size_t) ((base - 2) & mask)], f);
+        const auto tap = tapForRun (delay, 1.0f, later + 1);
+        return (tap.newer * tap.x[1] + tap.at * tap.x[0]) + (tap.older * tap.x[-1] + tap.oldest * tap.x[-2]);
     }
 
-    /** Adds gain times the last numSamples written, each read at the same delay, to out. */
-    void addRun (float delay, float gain, int numSamples, float* out) const noexcept
+    /** Where the last numSamples written sit, each read at the same delay and scaled by gain;
+        numSamples + delay must stay within size() - 3. */
+    Tap tapForRun (float delay, float gain, int numSamples) const noexcept
     {
         const auto whole = (int) delay;
         const auto f = delay - (float) whole;
-        // Sample j's x0 sits at first + j; its neighbours reach from first - 2 to first + j + 1.
-        const auto first = (writeIndex - numSamples - whole) & mask;
-        if (first < 2 || first + numSamples + 1 > mask)
-        {
-            for (int j = 0; j < numSamples; ++j)
-                out[j] += gain * read (delay, numSamples - 1 - j);
-            return;
-        }
-        const auto* x = buffer.data() + first;
-        int j = 0;
-        using simd::Float4;
-        const auto g = Float4::broadcast (gain), fraction = Float4::broadcast (f);
-        for (; j + 4 <= numSamples; j += 4)
-        {
-            const auto sum = Float4::loadUnaligned (out + j)
-                             + g * hermite (Float4::loadUnaligned (x + j + 1), Float4::loadUnaligned (x + j), Float4::loadUnaligned (x + j - 1),
-                                            Float4::loadUnaligned (x + j - 2), fraction);
-            sum.storeUnaligned (out + j);
-        }
-        for (; j < numSamples; ++j)
-            out[j] += gain * hermite (x[j + 1], x[j], x[j - 1], x[j - 2], f);
+        // x[0] of the run's first sample, placed so that x[-2] to x[numSamples] lie in the buffer.
+        const auto first = ((writeIndex - numSamples - whole - 2) & mask) + 2;
+        const auto ff = f * f, fff = ff * f;
+        return { buffer.data() + first, gain * (0.5f * (ff - fff) - 0.5f * (f - ff)), gain * (1.0f - 2.5f * ff + 1.5f * fff),
+                 gain * (0.5f * f + 2.0f * ff - 1.5f * fff), gain * (0.5f * (fff - ff)) };
     }
 
-    int size() const noexcept { return (int) buffer.size(); }
+    int size() const noexcept { return mask + 1; }
 
 private:
-    /** Four-point, third-order Hermite from x0 (fraction 0) towards the older x1; xm is the sample
-        after x0, x2 the one before x1. For a float and for four lanes alike. */
-    template <typename T>
-    static T hermite (T xm, T x0, T x1, T x2, T f) noexcept
-    {
-        const auto constant = [] (float c) {
-            if constexpr (std::is_same_v<T, float>)
-                return c;
-            else
-                return T::broadcast (c);
-        };
-        const auto half = constant (0.5f), twoAndHalf = constant (2.5f), two = constant (2.0f), oneAndHalf = constant (1.5f);
-        return x0 + f * (half * (x1 - xm) + f * ((xm - twoAndHalf * x0 + two * x1 - half * x2) + f * (oneAndHalf * (x0 - x1) + half * (x2 - xm))));
-    }
-
     std::vector<float> buffer;
     int mask = 0;
     int writeIndex = 0;

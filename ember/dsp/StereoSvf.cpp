@@ -24,21 +24,6 @@ void StereoSvf::setCutoff (float hz) noexcept
     const auto g = prewarp ((double) hz, sampleRate);
     const auto c1 = 1.0 / (1.0 + g * (g + k));
     const auto c2 = g * c1;
-    a1 = (float) c1;
-    a2 = (float) c2;
-    a3 = (float) (g * c2);
-
-    if (mode == Mode::highPass)
-    {
-        m0 = 1.0f;
-        m1 = -damping;
-        m2 = -1.0f;
-    }
-    else
-    {
-        m0 = 0.0f;
-        m1 = 0.0f;
-        m2 = 1.0f;
-    }
+    coefficients = { (float) c1, (float) c2, (float) (g * c2) };
 }
 } // namespace ember
