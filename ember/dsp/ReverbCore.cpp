@@ -46,8 +46,8 @@ void ReverbCore::prepare (double newSampleRate, float maxSize)
 
     lateLength = powerOfTwoAbove ((int) std::ceil ((maxSize * 73.9 + 20.0) * msToSamples) + 3);
     lateMask = lateLength - 1;
-    lateStride = ringStride (lateLength);
-    lateMemory.assign ((size_t) lateStride * numLines, 0.0f);
+    lateStride = ringStride (lateLength + 1); // room for the next line's guard sample
+    lateMemory.assign ((size_t) (lateGuard + lateStride * numLines), 0.0f);
     lateClearing.markAllClean (lateLength);
 
     allpassLength = std::max (3, (int) std::ceil (std::min (maxSize, 1.0f) * 7.9 * msToSamples) + 2);
@@ -326,7 +326,7 @@ void ReverbCore::writeLateLines (int numSamples) noexcept
     const auto first = std::min (numSamples, lateLength - lateWrite);
     for (int j = 0; j < numLines; ++j)
     {
-        auto* line = lateMemory.data() + lateRows[j];
+        auto* line = lateLines() + lateRows[j];
         std::copy (byLine[j], byLine[j] + first, line + lateWrite);
         std::copy (byLine[j] + first, byLine[j] + numSamples, line);
     }

@@ -137,8 +137,11 @@ private:
 
     InputDiffuser diffuser;
 
-    // Line memory: one block per line set, lines a stride apart.
+    // Line memory: one block per line set, lines a stride apart. Before each late line sits a
+    // copy of its last sample, so that a read of two neighbours never wraps.
+    static constexpr int lateGuard = 16;
     std::vector<float> lateMemory, allpassMemory;
+    float* lateLines() noexcept { return lateMemory.data() + lateGuard; }
     RingClearing lateClearing;
     int lateLength = 4, lateMask = 3, lateStride = 16, lateWrite = 0;
     int allpassLength = 3, allpassStride = 16, allpassWrite = 0;

@@ -272,7 +272,7 @@ void ReverbCore::processRuns (const float* inL, const float* inR, float* outL, f
         if (runGlides)
             glideDelaysOver (n);
         if (! lateClearing.isAllClean (lateLength))
-            lateClearing.ensureClean (lateMemory.data(), numLines, lateStride, lateMask, lateWrite, lateReach());
+            lateClearing.ensureClean (lateLines(), numLines, lateStride, lateMask, lateWrite, lateReach());
         diffuser.process<V> (inL + done, inR + done, n, byLine);
         transposeInto<numLines, maxRun> (byLine, diffusedByTime, numLines, n);
         runNetwork<V> (n, outL + done, outR + done);
@@ -314,7 +314,9 @@ void ReverbCore::readLateLines (int numSamples) noexcept
     const auto lowest = V::broadcast (1.0f), highest = V::broadcast ((float) (lateLength - 4));
     const auto one = V::broadcast (1.0f), half = V::broadcast (0.5f);
     const auto mask = I::broadcast (lateMask), oneSample = I::broadcast (1);
-    const auto* memory = lateMemory.data();
+    auto* memory = lateLines();
+    for (int i = 0; i < numLines; ++i)
+        memory[lateRows[i] - 1] = memory[lateRows[i] + lateMask];
 
     // The interpolators' states stay in registers through the run.
     V state[static_cast<std::size_t> (groups)];
@@ -350,9 +352,8 @@ void ReverbCore::readLateLines (int numSamples) noexcept
             const auto f = p - k;
             const auto eta = (one - f) / (one + f);
             const auto newer = (write - I::truncated (k) - oneSample) & mask;
-            const auto rows = I::load (lateRows + i);
-            const auto newerSample = V::gather (memory, rows + newer);
-            const auto olderSample = V::gather (memory, rows + ((newer - oneSample) & mask));
+            V olderSample, newerSample;
+            V::gatherPairs (memory, I::load (lateRows + i) + newer - oneSample, olderSample, newerSample);
 
             // The recursion runs across samples, not lines, so the lines go side by side.
             state[g] = (newerSample - state[g]) * eta + olderSample;

@@ -41,13 +41,20 @@ struct Float4
     static Float4 load (const float* p) noexcept { return { _mm_load_ps (p) }; }
     static Float4 loadUnaligned (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
     static Float4 broadcast (float x) noexcept { return { _mm_set1_ps (x) }; }
-    /** base[index[lane]] in each lane. */
+    /** base[index[lane]] into first and the float after it into second: one 8-byte load a lane. */
     template <typename Int>
-    static Float4 gather (const float* base, Int index) noexcept
+    static void gatherPairs (const float* base, Int index, Float4& first, Float4& second) noexcept
     {
         alignas (16) int at[4];
         index.store (at);
-        return { _mm_setr_ps (base[at[0]], base[at[1]], base[at[2]], base[at[3]]) };
+        const auto pairs01 = loadTwoPairs (base + at[0], base + at[1]), pairs23 = loadTwoPairs (base + at[2], base + at[3]);
+        first = { _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0)) };
+        second = { _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1)) };
+    }
+    /** p[0], p[1], q[0], q[1]. */
+    static __m128 loadTwoPairs (const float* p, const float* q) noexcept
+    {
+        return _mm_loadh_pi (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))), reinterpret_cast<const __m64*> (q));
     }
     void store (float* p) const noexcept { _mm_store_ps (p, v); }
     void storeUnaligned (float* p) const noexcept { _mm_storeu_ps (p, v); }
@@ -86,9 +93,13 @@ struct Float4
     static Float4 loadUnaligned (const float* p) noexcept { return load (p); }
     static Float4 broadcast (float x) noexcept { return { { x, x, x, x } }; }
     template <typename Int>
-    static Float4 gather (const float* base, Int index) noexcept
+    static void gatherPairs (const float* base, Int index, Float4& first, Float4& second) noexcept
     {
-        return { { base[index.v[0]], base[index.v[1]], base[index.v[2]], base[index.v[3]] } };
+        for (int i = 0; i < 4; ++i)
+        {
+            first.v[i] = base[index.v[i]];
+            second.v[i] = base[index.v[i] + 1];
+        }
     }
     void store (float* p) const noexcept { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
     void storeUnaligned (float* p) const noexcept { store (p); }

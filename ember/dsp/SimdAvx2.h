@@ -17,14 +17,17 @@ struct Float8
     EMBER_AVX2_FMA static Float8 load (const float* p) noexcept { return { _mm256_load_ps (p) }; }
     EMBER_AVX2_FMA static Float8 loadUnaligned (const float* p) noexcept { return { _mm256_loadu_ps (p) }; }
     EMBER_AVX2_FMA static Float8 broadcast (float x) noexcept { return { _mm256_set1_ps (x) }; }
-    /** base[index[lane]] in each lane: eight plain loads, quicker than AVX2's gather on the
-        processors measured. */
+    /** base[index[lane]] into first and the float after it into second: one 8-byte load a lane,
+        eight loads for sixteen floats (AVX2's gather instruction measured no quicker than plain loads). */
     template <typename Int>
-    EMBER_AVX2_FMA static Float8 gather (const float* base, Int index) noexcept
+    EMBER_AVX2_FMA static void gatherPairs (const float* base, Int index, Float8& first, Float8& second) noexcept
     {
         alignas (32) int at[8];
         index.store (at);
-        return { _mm256_setr_ps (base[at[0]], base[at[1]], base[at[2]], base[at[3]], base[at[4]], base[at[5]], base[at[6]], base[at[7]]) };
+        const auto low = _mm256_set_m128 (Float4::loadTwoPairs (base + at[4], base + at[5]), Float4::loadTwoPairs (base + at[0], base + at[1]));
+        const auto high = _mm256_set_m128 (Float4::loadTwoPairs (base + at[6], base + at[7]), Float4::loadTwoPairs (base + at[2], base + at[3]));
+        first = { _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)) };
+        second = { _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)) };
     }
     EMBER_AVX2_FMA void store (float* p) const noexcept { _mm256_store_ps (p, v); }
     EMBER_AVX2_FMA void storeUnaligned (float* p) const noexcept { _mm256_storeu_ps (p, v); }
