@@ -117,10 +117,13 @@ private:
     template <typename V>
     void runWholeAllpass (float* ring, int delay, float* x, int numSamples) const noexcept;
     void runGlidingAllpass (float* ring, int column, float* x, int numSamples) const noexcept;
-    /** The line inputs from the lines' outputs a, filtered y (bypassed as far as frozen) and
-        the diffused input d. */
+    /** The run's line inputs into byLine, from the lines' outputs (byLine), their filtered
+        outputs (bypassed as far as frozen) and the diffused input. */
     template <typename V>
-    void feedBack (const float* a, float* y, const float* d, float* lineInputsOut) noexcept;
+    void feedBack (int numSamples) noexcept;
+    /** The two output taps' sums of the lines' outputs (byLine). */
+    template <typename V>
+    void writeOutputs (int numSamples, float* outL, float* outR) const noexcept;
     void writeLateLines (int numSamples) noexcept;
     template <typename V>
     void runNetwork (int numSamples, float* outL, float* outR) noexcept;
@@ -154,9 +157,8 @@ private:
 
     // One run's signals: by time (sixteen lines per sample) and by line (a run per line).
     alignas (32) float byTime[maxRun][numLines] {};
-    alignas (32) float diffusedByTime[maxRun][numLines] {};
     alignas (32) float byLine[numLines][maxRun] {};
-    alignas (32) float filteredByTime[maxRun][numLines] {};
+    alignas (32) float diffusedByLine[numLines][maxRun] {}, filteredByLine[numLines][maxRun] {};
 
     DecayFilterBank decayFilters;
     /** The band gains of lines whose decay filters are still to be solved. */

@@ -18,18 +18,17 @@ namespace
 {
     alignas (16) constexpr float leftTaps[ReverbCore::numLines] { -1, 1, -1, -1, 1, 1, -1, 1, -1, -1, 1, -1, 1, -1, 1, 1 };
     alignas (16) constexpr float rightTaps[ReverbCore::numLines] { -1, 1, -1, 1, -1, 1, 1, -1, 1, -1, 1, -1, -1, 1, -1, 1 };
-    alignas (16) constexpr float ones[ReverbCore::numLines] { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
     constexpr float outputGain = 0.15f;
     constexpr float allpassFeedback = ReverbCore::allpassFeedback;
     constexpr float limiterKnee = 8.0f;
 
-    /** The sum of sixteen lines weighted by sixteen factors, added as a tree in one fixed order
-        whatever the lane width, so four and eight lanes give the same sum. */
-    inline float weightedSum (const float* x, const float* weights) noexcept
+    /** Sixteen lines' terms added as one fixed tree, with lanes running along time: sample by
+        sample the same additions in the same order whatever the lane width. */
+    template <typename V, typename Term>
+    inline V lineTree (Term term) noexcept
     {
-        using simd::Float4;
-        const auto term = [&] (int i) { return Float4::load (x + i) * Float4::load (weights + i); };
-        return sumOfLanes ((term (0) + term (8)) + (term (4) + term (12)));
+        const auto quad = [&term] (int k) { return (term (k) + term (k + 8)) + (term (k + 4) + term (k + 12)); };
+        return (quad (0) + quad (2)) + (quad (1) + quad (3));
     }
 
     /** Keeps |x| at most 8 as it is and bends larger values towards 16. */
@@ -76,18 +75,14 @@ namespace
     };
     const StageSigns stageSigns;
 
-    /** Copies between a run and a ring (never overlapping): memcpy for long runs, a plain loop
-        for the short ones (one sample while gliding) where a call does not pay. */
+    /** Copies between a run and a ring (never overlapping), a lane's width at a time: inline,
+        as the runs are short (64 samples at most, one while gliding) and a call does not pay. */
+    template <typename V>
     inline void copyFloats (const float* from, int n, float* to) noexcept
     {
-        if (n >= 32)
-        {
-            std::memcpy (to, from, (size_t) n * sizeof (float));
-            return;
-        }
         int i = 0;
-        for (; i + 4 <= n; i += 4)
-            simd::Float4::loadUnaligned (from + i).storeUnaligned (to + i);
+        for (; i + V::width <= n; i += V::width)
+            V::loadUnaligned (from + i).storeUnaligned (to + i);
         for (; i < n; ++i)
             to[i] = from[i];
     }
@@ -120,14 +115,22 @@ namespace
 template <typename V>
 void InputDiffuser::process (const float* inL, const float* inR, int numSamples, float (*out)[maxRun]) noexcept
 {
-    const float* in[2] { inL, inR };
-    for (int side = 0; side < 2; ++side)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            out[side][i] = in[side][i] - dcInput[side] + dcCoefficient * dcOutput[side];
-            dcInput[side] = in[side][i];
-            dcOutput[side] = out[side][i];
-        }
+    // The DC blocker: both sides in one loop and its states out of memory, as each is a chain
+    // from sample to sample.
+    auto lastInL = dcInput[0], lastInR = dcInput[1], lastOutL = dcOutput[0], lastOutR = dcOutput[1];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        lastOutL = inL[i] - lastInL + dcCoefficient * lastOutL;
+        lastOutR = inR[i] - lastInR + dcCoefficient * lastOutR;
+        lastInL = inL[i];
+        lastInR = inR[i];
+        out[0][i] = lastOutL;
+        out[1][i] = lastOutR;
+    }
+    dcInput[0] = lastInL;
+    dcInput[1] = lastInR;
+    dcOutput[0] = lastOutL;
+    dcOutput[1] = lastOutR;
 
     const auto length = mask + 1;
     if (! clearing.isAllClean (length))
@@ -142,8 +145,8 @@ void InputDiffuser::process (const float* inL, const float* inR, int numSamples,
         {
             auto* line = memory.data() + (size_t) (stage * numChannels + c) * (size_t) stride;
             const auto* from = out[stage == 0 ? c & 1 : c];
-            copyFloats (from, firstSpan, line + write);
-            copyFloats (from + firstSpan, numSamples - firstSpan, line);
+            copyFloats<V> (from, firstSpan, line + write);
+            copyFloats<V> (from + firstSpan, numSamples - firstSpan, line);
         }
 
         // Each channel's delayed run: read in place where it does not wrap round its ring, sample
@@ -175,8 +178,8 @@ void InputDiffuser::process (const float* inL, const float* inR, int numSamples,
                 continue;
             }
             const auto first = std::min (numSamples, length - read);
-            copyFloats (line + read, first, out[c]);
-            copyFloats (line, numSamples - first, out[c] + first);
+            copyFloats<V> (line + read, first, out[c]);
+            copyFloats<V> (line, numSamples - first, out[c] + first);
         }
 
         // The butterflies a lane's width of samples at a time: every distance is across channels.
@@ -273,8 +276,7 @@ void ReverbCore::processRuns (const float* inL, const float* inR, float* outL, f
             glideDelaysOver (n);
         if (! lateClearing.isAllClean (lateLength))
             lateClearing.ensureClean (lateLines(), numLines, lateStride, lateMask, lateWrite, lateReach());
-        diffuser.process<V> (inL + done, inR + done, n, byLine);
-        transposeInto<numLines, maxRun> (byLine, diffusedByTime, numLines, n);
+        diffuser.process<V> (inL + done, inR + done, n, diffusedByLine);
         runNetwork<V> (n, outL + done, outR + done);
         done += n;
     }
@@ -287,23 +289,35 @@ void ReverbCore::runNetwork (int numSamples, float* outL, float* outR) noexcept
 
     transposeInto<maxRun, numLines> (byTime, byLine, numSamples, numLines);
     runAllpasses<V> (numSamples);
+    writeOutputs<V> (numSamples, outL, outR);
+
+    // The decay filters alone: their states are the only chain from sample to sample.
     transposeInto<numLines, maxRun> (byLine, byTime, numLines, numSamples);
+    decayFilters.processRun<V> (byTime, numSamples, glide50, filtersGliding);
+    transposeInto<maxRun, numLines> (byTime, filteredByLine, numSamples, numLines);
 
-    // The decay filters alone first: their states are the only chain from sample to sample.
-    for (int t = 0; t < numSamples; ++t)
-    {
-        outL[t] = outputGain * weightedSum (byTime[t], leftTaps);
-        outR[t] = outputGain * weightedSum (byTime[t], rightTaps);
-        std::copy (byTime[t], byTime[t] + numLines, filteredByTime[t]);
-    }
-    decayFilters.processRun<V> (filteredByTime, numSamples, glide50, filtersGliding);
-    // The line inputs replace the line outputs: nothing reads them after this.
-    for (int t = 0; t < numSamples; ++t)
-        feedBack<V> (byTime[t], filteredByTime[t], diffusedByTime[t], byTime[t]);
-    std::copy (byTime[numSamples - 1], byTime[numSamples - 1] + numLines, lastLineInputs);
-
-    transposeInto<maxRun, numLines> (byTime, byLine, numSamples, numLines);
+    feedBack<V> (numSamples);
+    for (int j = 0; j < numLines; ++j)
+        lastLineInputs[j] = byLine[j][numSamples - 1];
     writeLateLines (numSamples);
+}
+
+template <typename V>
+void ReverbCore::writeOutputs (int numSamples, float* outL, float* outR) const noexcept
+{
+    // The taps of each side are signs: the same tree of sums for both, sample by sample.
+    alignas (32) float left[maxRun], right[maxRun];
+    const auto gain = V::broadcast (outputGain);
+    for (int t = 0; t < numSamples; t += V::width)
+    {
+        const auto tap = [this, t] (const float* taps) {
+            return [this, t, taps] (int line) { return V::load (byLine[line] + t) * V::broadcast (taps[line]); };
+        };
+        (gain * lineTree<V> (tap (leftTaps))).store (left + t);
+        (gain * lineTree<V> (tap (rightTaps))).store (right + t);
+    }
+    std::copy (left, left + numSamples, outL);
+    std::copy (right, right + numSamples, outR);
 }
 
 template <typename V>
@@ -420,30 +434,38 @@ void ReverbCore::runWholeAllpass (float* ring, int delay, float* x, int numSampl
 }
 
 template <typename V>
-void ReverbCore::feedBack (const float* a, float* y, const float* d, float* lineInputsOut) noexcept
+void ReverbCore::feedBack (int numSamples) noexcept
 {
-    // While frozen the decay filters are bypassed (their states keep running).
-    const auto bypass = 1.0f - inputGain;
-    if (bypass >= 1.0f)
-        std::copy (a, a + numLines, y);
-    else if (bypass > 0.0f)
-        for (int i = 0; i < numLines; ++i)
-            y[i] += (a[i] - y[i]) * bypass;
+    // The input gain of each sample; while it is below 1 (frozen or on the way) the decay filters
+    // are bypassed by as much, their states still running.
+    alignas (32) float gains[maxRun] {};
+    for (int t = 0; t < numSamples; ++t)
+    {
+        const auto bypass = 1.0f - inputGain;
+        if (bypass > 0.0f)
+            for (int j = 0; j < numLines; ++j)
+            {
+                auto& y = filteredByLine[j][t];
+                y = bypass >= 1.0f ? byLine[j][t] : y + (byLine[j][t] - y) * bypass;
+            }
+        if (inputGain < inputGainTarget)
+            inputGain = std::min (inputGain + inputGainStep, inputGainTarget);
+        else if (inputGain > inputGainTarget)
+            inputGain = std::max (inputGain - inputGainStep, inputGainTarget);
+        gains[t] = inputGain;
+    }
 
-    if (inputGain < inputGainTarget)
-        inputGain = std::min (inputGain + inputGainStep, inputGainTarget);
-    else if (inputGain > inputGainTarget)
-        inputGain = std::max (inputGain - inputGainStep, inputGainTarget);
-
-    const auto reflection = V::broadcast (0.125f * weightedSum (y, ones));
-    const auto gain = V::broadcast (inputGain);
-
-    // Line j takes the output of line (9 - 3j) mod 16: every line spreads over all others.
-    alignas (32) float permuted[numLines];
-    for (int j = 0; j < numLines; ++j)
-        permuted[j] = y[(9 - 3 * j + 48) & 15];
-
-    for (int j = 0; j < numLines; j += V::width)
-        softLimit (V::load (d + j) * gain + (V::load (permuted + j) - reflection)).store (lineInputsOut + j);
+    // Line j takes the output of line (9 - 3j) mod 16, less an eighth of all the lines' sum
+    // (a Householder reflection): every line spreads over all others.
+    for (int t = 0; t < numSamples; t += V::width)
+    {
+        const auto reflection = V::broadcast (0.125f) * lineTree<V> ([this, t] (int line) { return V::load (filteredByLine[line] + t); });
+        const auto gain = V::load (gains + t);
+        for (int j = 0; j < numLines; ++j)
+        {
+            const auto* permuted = filteredByLine[(9 - 3 * j + 48) & 15];
+            softLimit (V::load (diffusedByLine[j] + t) * gain + (V::load (permuted + t) - reflection)).store (byLine[j] + t);
+        }
+    }
 }
 } // namespace ember
