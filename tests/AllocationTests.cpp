@@ -287,10 +287,6 @@ TEST_F (AudioThread, StaysCleanWhileTheMessageThreadLoadsAndEdits)
 
     auto& presets = processor.getPresetManager();
     const auto& parameters = processor.getParameters();
-    // The decay filter solve for the darkest High Decay settings (below about 0.25) costs more
-    // than a block today; the benchmarks measure that worst case, so gestures keep it at 0.3 or more.
-    auto* highDecay = processor.getValueTreeState().getParameter ("highDecay");
-    const auto lowestHighDecay = highDecay->convertTo0to1 (0.3f);
     juce::Random random (5);
     const std::function<void()> operations[] {
         [&] {
@@ -305,11 +301,10 @@ TEST_F (AudioThread, StaysCleanWhileTheMessageThreadLoadsAndEdits)
         [&] { processor.reset(); },
         [&] {
             auto* parameter = parameters[random.nextInt (parameters.size())];
-            const auto lowest = parameter == highDecay ? lowestHighDecay : 0.0f;
             parameter->beginChangeGesture();
             for (int step = 0; step < 4; ++step)
             {
-                parameter->setValueNotifyingHost (juce::jmax (lowest, random.nextFloat()));
+                parameter->setValueNotifyingHost (random.nextFloat());
                 letBlocksPass (1);
             }
             parameter->endChangeGesture();
