@@ -249,7 +249,6 @@ TEST_F (AudioThread, StaysCleanWhileTheMessageThreadLoadsAndEdits)
     std::atomic<long> blocksDone { 0 };
     long nonFinite = 0;
     double longest = 0.0;
-    ember::CoreSettings settingsOfLongest;
     resetAllocationCount();
 
     std::thread audio ([&] {
@@ -267,11 +266,7 @@ TEST_F (AudioThread, StaysCleanWhileTheMessageThreadLoadsAndEdits)
                 const ScopedAllocationCounting counting;
                 processor.processBlock (buffer, midi);
             }
-            if (const auto took = timer.stopSeconds(); took > longest)
-            {
-                longest = took;
-                settingsOfLongest = processor.getCoreSettings();
-            }
+            longest = std::max (longest, timer.stopSeconds());
             nonFinite += nonFiniteSamples (buffer);
             audioClockMs += (juce::uint32) (1000.0 * block / rate) + 1;
             ++blocksDone;
@@ -320,19 +315,13 @@ TEST_F (AudioThread, StaysCleanWhileTheMessageThreadLoadsAndEdits)
     stop = true;
     audio.join();
 
+    // Reported only: a block's cost is measured by the benchmarks (the worst blocks with every
+    // parameter moving); here a shared machine's stalls would make it a matter of luck.
     const auto budget = block / rate;
     std::cout << "audio thread: " << blocksDone.load() << " blocks, the longest " << longest * 1000.0 << " ms of "
               << BlockTimer::clock << ", " << longest / budget << " x its " << budget * 1000.0 << " ms budget" << std::endl;
     EXPECT_GT (blocksDone.load(), 2L * operationCount);
     EXPECT_EQ (allocationCount(), 0) << describeAllocations();
     EXPECT_EQ (nonFinite, 0);
-    // Wall time, under Wine or on a shared machine, is only reported.
-    if constexpr (BlockTimer::ownCpuTime)
-    {
-        const auto& s = settingsOfLongest;
-        EXPECT_LT (longest, budget) << "the longest block left the core at size " << juce::String (s.size, 2) << ", decay "
-                                    << juce::String (s.decay, 2) << " s, low x" << juce::String (s.lowDecayFactor, 2) << ", high x"
-                                    << juce::String (s.highDecayFactor, 3) << (s.freeze ? ", frozen" : "");
-    }
 }
 } // namespace
