@@ -18,11 +18,18 @@ tundra_wine_prefix() {
     /usr/lib/wine/wineserver64 --wait 2> /dev/null || true
 }
 
-# Without a window manager (as on Xvfb) Wine waits seconds for each window it shows or hides to
-# be managed; unmanaged windows come and go at once. Set once in the prefix.
-tundra_wine_unmanaged_windows() {
-    grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2> /dev/null && return 0
-    "$tundra_wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1 || true
+# Wine's settings for windows on Xvfb, set once in the prefix. Without a window manager Wine
+# waits seconds for each window it shows or hides to be managed; unmanaged windows come and go
+# at once. JUCE 7.0.5 asks DXGI for the displays as windows come and go and does not check the
+# answer: once under Xvfb Wine's DXGI refused (DXGI_ERROR_UNSUPPORTED) and the editor test's
+# host crashed. Wine's Direct3D without OpenGL (renderer "gdi") asks nothing of the X server's GL.
+tundra_wine_display_settings() {
+    if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2> /dev/null; then
+        "$tundra_wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1 || true
+    fi
+    if ! grep -q '"renderer"="gdi"' "$WINEPREFIX/user.reg" 2> /dev/null; then
+        "$tundra_wine" reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi /f > /dev/null 2>&1 || true
+    fi
     /usr/lib/wine/wineserver64 --wait 2> /dev/null || true
 }
 
