@@ -1,11 +1,18 @@
 # The plug-in target and its identity. TundraReverb is the shared-code static library
 # that the VST3 wrapper, the standalone app, the tests, the benchmarks and the tools all link.
 
-# The standalone app lets Linux users try the reverb without a host; Windows ships the VST3 only.
+# Linux hosts also get an LV2 build (several load nothing else), and a standalone app lets Linux
+# users try the reverb without a host; Windows ships the VST3 only. The sanitizer build leaves
+# the LV2 out: JUCE's helper loads the built library at build time to write its Turtle files.
 set(TUNDRA_FORMATS VST3)
 if(NOT WIN32)
+    if(NOT TUNDRA_SANITIZE)
+        list(APPEND TUNDRA_FORMATS LV2)
+    endif()
     list(APPEND TUNDRA_FORMATS Standalone)
 endif()
+# The plug-in's LV2 identity: hosts keep it in their sessions, so it never changes.
+set(TUNDRA_LV2_URI "https://corvane.com/plugins/tundra-reverb")
 
 juce_add_plugin(TundraReverb
     PRODUCT_NAME "Tundra Reverb"
@@ -21,6 +28,7 @@ juce_add_plugin(TundraReverb
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     # JUCE always puts one "Fx" first; the second item yields the "Fx|Fx|Reverb" hosts expect.
     VST3_CATEGORIES "Fx|Reverb"
+    LV2URI "${TUNDRA_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_compile_definitions(TundraReverb
@@ -70,6 +78,14 @@ endif()
 juce_generate_juce_header(TundraReverb)
 
 get_target_property(TUNDRA_VST3_BUNDLE TundraReverb_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+if(TARGET TundraReverb_LV2)
+    get_target_property(TUNDRA_LV2_BUNDLE TundraReverb_LV2 LIBRARY_OUTPUT_DIRECTORY)
+    # Debian's JUCE names an LV2 plug-in by its product name ("Tundra Reverb", not a URI at all)
+    # unless the URI is defined on the compiler's command line: LV2URI above alone is not read.
+    target_compile_definitions(TundraReverb_LV2 PRIVATE "JucePlugin_LV2URI=\"${TUNDRA_LV2_URI}\"")
+    # The host-side tests and tools load the LV2 build through JUCE's LV2 hosting.
+    target_compile_definitions(TundraReverb PUBLIC JUCE_PLUGINHOST_LV2=1)
+endif()
 
 if(WIN32)
     # JUCE 7 gives only apps a version resource; Windows shows a plug-in's file version from it.

@@ -10,6 +10,7 @@ tundra_packages=(
     libgtest-dev googletest libbenchmark-dev
     libasound2-dev
     xvfb xauth
+    lv2-dev lilv-utils sordi
 )
 
 tundra_step() { printf '\n==> %s\n' "$*"; }

@@ -1,4 +1,4 @@
-// Loads a built or installed VST3 bundle as a host would, prints what the host sees and renders
+// Loads a built or installed VST3 or LV2 bundle as a host would, prints what the host sees and renders
 // a short test signal through it into a 32-bit float WAV file.
 #include "tools/hosting/BundleHost.h"
 
@@ -48,15 +48,15 @@ int main (int argc, char** argv)
 {
     if (argc < 2 || juce::String (argv[1]) == "--help")
     {
-        std::cout << "usage: tundra-hostcheck <bundle.vst3> [output.wav]\n"
-                     "Loads the bundle through VST3 hosting, lists its buses and parameters and,\n"
+        std::cout << "usage: tundra-hostcheck <bundle.vst3 | bundle.lv2> [output.wav]\n"
+                     "Loads the bundle through VST3 or LV2 hosting, lists its buses and parameters and,\n"
                      "with an output path, renders a test signal through it as 32-bit float WAV.\n";
         return argc < 2 ? 1 : 0;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
     const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    auto loaded = tundra::hosting::loadVst3 (bundle, sampleRate, blockSize);
+    auto loaded = tundra::hosting::loadBundle (bundle, sampleRate, blockSize);
     if (! loaded)
     {
         std::cerr << "error: " << loaded.error << "\n";

@@ -1,6 +1,7 @@
 #include "BundleHost.h"
 
 #include <chrono>
+#include <regex>
 #include <thread>
 
 namespace juce
@@ -46,6 +47,47 @@ LoadedPlugin loadVst3 (const juce::File& bundle, double sampleRate, int blockSiz
     loaded.description = *found.getFirst();
     loaded.instance = format.createInstanceFromDescription (loaded.description, sampleRate, blockSize, loaded.error);
     return loaded;
+}
+
+#if JUCE_PLUGINHOST_LV2
+LoadedPlugin loadLv2 (const juce::File& bundle, double sampleRate, int blockSize)
+{
+    LoadedPlugin loaded;
+    // The manifest names the bundle's plug-in: "<uri> a lv2:Plugin".
+    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    const auto text = manifest.toStdString();
+    std::smatch match;
+    if (! std::regex_search (text, match, std::regex (R"(<([^>]+)>\s+a\s+lv2:Plugin)")))
+    {
+        loaded.error = "no LV2 plug-in named in " + bundle.getChildFile ("manifest.ttl").getFullPathName();
+        return loaded;
+    }
+    const juce::String uri (match[1].str());
+
+    // The instance keeps the format's world of bundles alive after the format has gone.
+    juce::LV2PluginFormat format;
+    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, uri);
+    if (found.isEmpty())
+    {
+        loaded.error = "LV2 hosting found no plug-in " + uri + " in " + bundle.getFullPathName();
+        return loaded;
+    }
+
+    loaded.description = *found.getFirst();
+    loaded.instance = format.createInstanceFromDescription (loaded.description, sampleRate, blockSize, loaded.error);
+    return loaded;
+}
+#endif
+
+LoadedPlugin loadBundle (const juce::File& bundle, double sampleRate, int blockSize)
+{
+   #if JUCE_PLUGINHOST_LV2
+    if (bundle.hasFileExtension (".lv2"))
+        return loadLv2 (bundle, sampleRate, blockSize);
+   #endif
+    return loadVst3 (bundle, sampleRate, blockSize);
 }
 
 juce::String describe (juce::AudioPluginInstance& instance)

@@ -20,6 +20,15 @@ struct LoadedPlugin
     Needs a running message manager (juce::ScopedJuceInitialiser_GUI) on the calling thread. */
 LoadedPlugin loadVst3 (const juce::File& bundle, double sampleRate, int blockSize);
 
+#if JUCE_PLUGINHOST_LV2
+/** Loads the plug-in of an LV2 bundle folder (the one its manifest names) the way an LV2 host
+    does, through JUCE's LV2 hosting. Needs a running message manager on the calling thread. */
+LoadedPlugin loadLv2 (const juce::File& bundle, double sampleRate, int blockSize);
+#endif
+
+/** An LV2 bundle (a folder ending in ".lv2") through LV2 hosting, anything else through VST3. */
+LoadedPlugin loadBundle (const juce::File& bundle, double sampleRate, int blockSize);
+
 /** Buses, then every parameter with its name and current text, one per line. */
 juce::String describe (juce::AudioPluginInstance& instance);
 
