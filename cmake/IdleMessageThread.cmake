@@ -5,6 +5,23 @@
 # have no include guard, so the copy of the wrapper drops its own later include of them.
 # Linux only: the Windows wrapper is JUCE's own, unchanged.
 
+# A plug-in format's wrapper target (VST3, LV2) compiles JUCE's wrapper source from its interface
+# library: this hands it the copy in copy_dir instead, quiet like the rest of JUCE's code.
+function(tundra_compile_wrapper_from_copy format copy_dir)
+    set(library juce_audio_plugin_client_${format})
+    set(name juce_audio_plugin_client_${format}.cpp)
+    get_target_property(sources ${library} INTERFACE_SOURCES)
+    set(original_source "${JUCE_MODULES_DIR}/juce_audio_plugin_client/${name}")
+    list(FIND sources "${original_source}" index)
+    if(index EQUAL -1)
+        message(FATAL_ERROR "${library} no longer lists ${original_source}")
+    endif()
+    list(REMOVE_AT sources ${index})
+    list(APPEND sources "${copy_dir}/${name}")
+    set_property(TARGET ${library} PROPERTY INTERFACE_SOURCES "${sources}")
+    set_source_files_properties("${copy_dir}/${name}" TARGET_DIRECTORY TundraReverb_${format} PROPERTIES COMPILE_OPTIONS -w)
+endfunction()
+
 function(tundra_use_idle_message_thread)
     if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
         return()
@@ -45,17 +62,5 @@ function(tundra_use_idle_message_thread)
     file(WRITE "${CMAKE_BINARY_DIR}/juce-patched/juce_VST3_Wrapper.cpp.in" "${wrapper}")
     configure_file("${CMAKE_BINARY_DIR}/juce-patched/juce_VST3_Wrapper.cpp.in" "${copy}/VST3/juce_VST3_Wrapper.cpp" COPYONLY)
 
-    # The wrapper target takes its sources from JUCE's interface library: hand it the copy.
-    get_target_property(sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
-    set(original_source "${client}/juce_audio_plugin_client_VST3.cpp")
-    list(FIND sources "${original_source}" index)
-    if(index EQUAL -1)
-        message(FATAL_ERROR "juce_audio_plugin_client_VST3 no longer lists ${original_source}")
-    endif()
-    list(REMOVE_AT sources ${index})
-    list(APPEND sources "${copy}/juce_audio_plugin_client_VST3.cpp")
-    set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${sources}")
-    # JUCE's code, so quiet like the rest of it (QuietJuce.cmake).
-    set_source_files_properties("${copy}/juce_audio_plugin_client_VST3.cpp" TARGET_DIRECTORY TundraReverb_VST3
-        PROPERTIES COMPILE_OPTIONS -w)
+    tundra_compile_wrapper_from_copy(VST3 "${copy}")
 endfunction()
