@@ -66,6 +66,16 @@ LoadedPlugin loadLv2 (const juce::File& bundle, double sampleRate, int blockSize
 
     // The instance keeps the format's world of bundles alive after the format has gone.
     juce::LV2PluginFormat format;
+    // LV2 hosting first loads the bundles where hosts look (~/.lv2 and the system folders), and
+    // of two bundles with one URI lilv keeps the first: another copy there would answer instead.
+    const auto locations = format.getDefaultLocationsToSearch();
+    for (int i = 0; i < locations.getNumPaths(); ++i)
+        for (const auto& other : locations[i].findChildFiles (juce::File::findDirectories, false, "*.lv2"))
+            if (other != bundle && other.getChildFile ("manifest.ttl").loadFileAsString().contains ("<" + uri + ">"))
+            {
+                loaded.error = "LV2 hosting would load the copy in " + other.getFullPathName() + ", not " + bundle.getFullPathName();
+                return loaded;
+            }
     format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, uri);

@@ -82,8 +82,8 @@ int main (int argc, char** argv)
         args.add (argv[i]);
     if (args.isEmpty() || args.contains ("--help"))
     {
-        std::cout << "usage: tundra-idlecpu <bundle.vst3> [--seconds N] [--editor]\n"
-                     "Loads the bundle through VST3 hosting and prepares it at 48 kHz, opens no editor and\n"
+        std::cout << "usage: tundra-idlecpu <bundle.vst3 | bundle.lv2> [--seconds N] [--editor]\n"
+                     "Loads the bundle through VST3 or LV2 hosting and prepares it at 48 kHz, opens no editor and\n"
                      "plays no audio, then measures each thread's CPU time over N seconds (10 by default)\n"
                      "and prints it as a percentage of one core, with the thread's wake-ups per second.\n"
                      "--editor shows the editor in a window on the X display (run it under xvfb-run -a without\n"
@@ -111,7 +111,7 @@ int main (int argc, char** argv)
         hostThreads.insert (thread.id);
 
     const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
-    auto loaded = tundra::hosting::loadVst3 (bundle, 48000.0, 256);
+    auto loaded = tundra::hosting::loadBundle (bundle, 48000.0, 256);
     if (! loaded)
     {
         std::cerr << "error: " << loaded.error << "\n";
