@@ -24,13 +24,16 @@ tundra_wine_prefix() {
 # answer: once under Xvfb Wine's DXGI refused (DXGI_ERROR_UNSUPPORTED) and the editor test's
 # host crashed. Wine's Direct3D without OpenGL (renderer "gdi") asks nothing of the X server's GL.
 tundra_wine_display_settings() {
-    if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2> /dev/null; then
-        "$tundra_wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1 || true
-    fi
-    if ! grep -q '"renderer"="gdi"' "$WINEPREFIX/user.reg" 2> /dev/null; then
-        "$tundra_wine" reg add 'HKCU\Software\Wine\Direct3D' /v renderer /d gdi /f > /dev/null 2>&1 || true
-    fi
+    tundra_wine_setting 'X11 Driver' Managed N
+    tundra_wine_setting Direct3D renderer gdi
     /usr/lib/wine/wineserver64 --wait 2> /dev/null || true
+}
+
+# One value under HKCU\Software\Wine in the prefix, written only while it is not there yet.
+tundra_wine_setting() {
+    local key=$1 name=$2 value=$3
+    grep -q "\"$name\"=\"$value\"" "$WINEPREFIX/user.reg" 2> /dev/null && return 0
+    "$tundra_wine" reg add "HKCU\\Software\\Wine\\$key" /v "$name" /d "$value" /f > /dev/null 2>&1 || true
 }
 
 # apt-get source needs source entries: derive them from the machine's own Debian list.

@@ -101,23 +101,22 @@ void EmberProcessor::renderWet (float* outL, float* outR, int start, int numSamp
         for (int j = 0; j < numSamples; ++j)
             widen (j, sideGain);
 
+    const auto mixInto = [&] (int j, MixGains gains) {
+        outL[j] = wetL[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryL[(size_t) j];
+        if (outR != nullptr)
+            outR[j] = wetR[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryR[(size_t) j];
+    };
     if (! mixSmoother.isSmoothing() && ! equalPowerSmoother.isSmoothing())
     {
         const auto gains = mixGains (mixSmoother.getTargetValue(), equalPowerSmoother.getTargetValue());
         for (int j = 0; j < numSamples; ++j)
-            outL[j] = wetL[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryL[(size_t) j];
-        if (outR != nullptr)
-            for (int j = 0; j < numSamples; ++j)
-                outR[j] = wetR[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryR[(size_t) j];
+            mixInto (j, gains);
         return;
     }
     for (int j = 0; j < numSamples; ++j)
     {
         const auto equalPower = equalPowerSmoother.getNextValue();
-        const auto gains = mixGains (mixSmoother.getNextValue(), equalPower);
-        outL[j] = wetL[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryL[(size_t) j];
-        if (outR != nullptr)
-            outR[j] = wetR[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryR[(size_t) j];
+        mixInto (j, mixGains (mixSmoother.getNextValue(), equalPower));
     }
 }
 

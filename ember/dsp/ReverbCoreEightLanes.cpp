@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #if EMBER_EIGHT_LANES
  #pragma GCC push_options

@@ -44,7 +44,7 @@ SignalTargets mapSignalTargets (const ReverbControls& controls) noexcept
     const auto sizeScale = styleSizeScale (traits, controls.size);
     SignalTargets targets;
     targets.earlySpacing = traits.earlySpacing * sizeScale;
-    const auto headStartMs = traits.earlyLevel > 0.0f ? traits.earlySpacing * sizeScale * 4.3f : 0.0f;
+    const auto headStartMs = traits.earlyLevel > 0.0f ? targets.earlySpacing * 4.3f : 0.0f;
     targets.predelayMs = std::max (0.0f, controls.predelay - headStartMs);
     targets.earlyLevel = controls.early / 100.0f * traits.earlyLevel;
     return targets;

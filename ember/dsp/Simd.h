@@ -79,13 +79,6 @@ struct Float4
     /** Rounds towards zero. */
     friend Float4 truncate (Float4 a) noexcept { return { _mm_cvtepi32_ps (_mm_cvttps_epi32 (a.v)) }; }
 
-    /** (x0 + x2) + (x1 + x3). */
-    friend float sumOfLanes (Float4 a) noexcept
-    {
-        const auto pairs = _mm_add_ps (a.v, _mm_movehl_ps (a.v, a.v));
-        return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, _MM_SHUFFLE (1, 1, 1, 1))));
-    }
-
 #else
     float v[4];
 
@@ -129,7 +122,6 @@ struct Float4
     friend Float4 abs (Float4 a) noexcept { return map (a, a, [] (float x, float) { return std::fabs (x); }); }
     friend Float4 withSignOf (Float4 m, Float4 s) noexcept { return map (m, s, [] (float x, float y) { return std::copysign (x, y); }); }
     friend Float4 truncate (Float4 a) noexcept { return map (a, a, [] (float x, float) { return std::trunc (x); }); }
-    friend float sumOfLanes (Float4 a) noexcept { return (a.v[0] + a.v[2]) + (a.v[1] + a.v[3]); }
 #endif
 };
 

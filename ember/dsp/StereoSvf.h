@@ -25,7 +25,6 @@ public:
     void prepare (double newSampleRate) noexcept;
     void reset() noexcept;
 
-
     /** Computes the coefficients; the cutoff is limited to 0.49 x sampleRate to keep the warp finite. */
     void setCutoff (float hz) noexcept;
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks an LV2 bundle as the LV2 tools see it: its Turtle files against the installed LV2
-# specification (lv2_validate, from lv2-dev: no error), and the plug-in with its ports as lilv
+# Checks an LV2 bundle as the LV2 tools see it: its Turtle files against LV2's installed schema
+# files (lv2_validate, from lv2-dev: no error), and the plug-in with its ports as lilv
 # lists it (lv2ls and lv2info, from lilv-utils).
 # usage: lv2-bundle-check.sh <bundle.lv2> <plug-in URI>
 set -euo pipefail
@@ -18,7 +18,7 @@ echo "$validation"
 grep -q "^Skipping file \./" <<< "$validation" && fail "lv2_validate skipped a file of the bundle"
 grep -q "^Found 0 errors among" <<< "$validation" || fail "lv2_validate reports errors"
 
-# This bundle's folder and the LV2 specification's: an installed copy in ~/.lv2 must not answer.
+# This bundle's folder and LV2's own schema bundles: an installed copy in ~/.lv2 must not answer.
 export LV2_PATH
 LV2_PATH="$(cd "$(dirname "$bundle")" && pwd):/usr/lib/lv2"
 lv2ls | grep -qxF "$uri" || fail "lv2ls does not list $uri (it lists: $(lv2ls | tr '\n' ' '))"
