@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -295,6 +296,39 @@ TEST (FrameBypass, MatchedBypassTogglesBypassAndMatchTogetherAndRestoresMatch)
     EXPECT_FALSE (probe.toggleMatchedBypass());
     EXPECT_FALSE (probe.matchEnabled.load());
     EXPECT_EQ (bypass->getValue(), 0.0f);
+}
+
+// Whatever released the bypass after an Alt-click, the next Alt-click engages the comparison
+// again, and Match still comes back as it was before the first.
+TEST (FrameBypass, MatchedBypassEngagesAgainAfterTheBypassWasReleasedOtherwise)
+{
+    juce::MessageManager::getInstance(); // this thread is the message thread, where gestures become undo steps
+    const std::function<void (ProbeProcessor&)> releases[] {
+        [] (ProbeProcessor& p)
+        {
+            auto* bypass = p.getBypassParameter();
+            bypass->beginChangeGesture();
+            bypass->setValueNotifyingHost (0.0f);
+            bypass->endChangeGesture();
+        },
+        [] (ProbeProcessor& p) { p.getUndoManager().undo(); },
+    };
+    for (const auto& release : releases)
+    {
+        ProbeProcessor probe;
+        auto* bypass = probe.getBypassParameter();
+        probe.getUndoManager().clearUndoHistory();
+        ASSERT_TRUE (probe.toggleMatchedBypass());
+        release (probe);
+        ASSERT_EQ (bypass->getValue(), 0.0f);
+
+        EXPECT_TRUE (probe.toggleMatchedBypass());
+        EXPECT_EQ (bypass->getValue(), 1.0f);
+        EXPECT_TRUE (probe.matchEnabled.load());
+        EXPECT_FALSE (probe.toggleMatchedBypass());
+        EXPECT_EQ (bypass->getValue(), 0.0f);
+        EXPECT_FALSE (probe.matchEnabled.load());
+    }
 }
 
 TEST (FrameParameters, BypassIsAppendedLastAndIsTheHostBypass)

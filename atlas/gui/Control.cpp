@@ -6,12 +6,35 @@ Control::Control()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
+    setMouseClickGrabsKeyboardFocus (true);
 }
 
 void Control::setFocusRingForced (bool forced)
 {
     focusRingForced = forced;
     repaint();
+}
+
+void Control::focusGained (FocusChangeType cause)
+{
+    // A click shows no ring: the pointer already marks the control.
+    focusFromKeyboard = cause != focusChangedByMouseClick;
+    repaint();
+}
+
+void Control::focusLost (FocusChangeType)
+{
+    focusFromKeyboard = false;
+    repaint();
+}
+
+bool Control::keyStateChanged (bool isKeyDown)
+{
+    if (isKeyDown && ! focusFromKeyboard && hasKeyboardFocus (false))
+    {
+        focusFromKeyboard = true;
+        repaint();
+    }
+    return false;
 }
 } // namespace atlas

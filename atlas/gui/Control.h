@@ -4,8 +4,9 @@
 
 namespace atlas
 {
-/** What every framework control shares: the pointing hand, keyboard focus from the keyboard but not
-    from a click, a repaint when focus or enablement change, and a focus ring a picture can force. */
+/** What every framework control shares: the pointing hand, keyboard focus from the keyboard and
+    from a click (so the keys then adjust what was just touched), a repaint when focus or
+    enablement change, and a focus ring that shows once the keyboard is in use. */
 class Control : public juce::Component
 {
 public:
@@ -14,15 +15,18 @@ public:
     /** Draws the focus ring even without keyboard focus (pictures). */
     void setFocusRingForced (bool forced);
 
-    void focusGained (FocusChangeType) override { repaint(); }
-    void focusLost (FocusChangeType) override { repaint(); }
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType) override;
+    bool keyStateChanged (bool isKeyDown) override;
     void enablementChanged() override { repaint(); }
 
 protected:
-    /** Whether to draw the focus ring now. */
-    bool focusShown() const { return focusRingForced || hasKeyboardFocus (false); }
+    /** Whether to draw the focus ring now: focused by Tab or by code, or focused by a click and
+        then driven by a key. */
+    bool focusShown() const { return focusRingForced || (focusFromKeyboard && hasKeyboardFocus (false)); }
 
 private:
     bool focusRingForced = false;
+    bool focusFromKeyboard = false;
 };
 } // namespace atlas

@@ -47,7 +47,7 @@ void IconButton::mouseUp (const juce::MouseEvent& e)
 
 bool IconButton::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() != juce::KeyPress::returnKey)
+    if (! key.isKeyCode (juce::KeyPress::returnKey) && ! key.isKeyCode (juce::KeyPress::spaceKey))
         return false;
     click();
     repaint();

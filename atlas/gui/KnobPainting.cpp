@@ -298,8 +298,9 @@ void Knob::paintOnyxDial (juce::Graphics& g)
 
     if (focusShown())
     {
-        g.setColour (juce::Colour (0xffeeeef1).withAlpha (0.7f));
-        g.drawEllipse (circle (centre, 2.0f * radius + 7.0f), 1.2f);
+        // Strong enough to find at 75 %, where a hairline would vanish.
+        g.setColour (juce::Colour (0xffeeeef1).withAlpha (0.95f));
+        g.drawEllipse (circle (centre, 2.0f * radius + 7.0f), 1.6f);
     }
 }
 

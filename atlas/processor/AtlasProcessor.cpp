@@ -353,6 +353,13 @@ bool AtlasProcessor::toggleMatchedBypass()
         bypassParameter->endChangeGesture();
     };
 
+    // A plain Bypass click or an undo that released the bypass since has ended the comparison.
+    if (compareActive && ! bypassParameter->get())
+    {
+        compareActive = false;
+        matchEnabled = matchBeforeCompare;
+    }
+
     if (! compareActive)
     {
         matchBeforeCompare = matchEnabled.load();

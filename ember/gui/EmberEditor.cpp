@@ -22,6 +22,9 @@ EmberEditor::EmberEditor (EmberProcessor& reverb)
       equalPowerChip ("Equal Power", reverb.getValueTreeState().getParameter (ids::levelMatch), &reverb.getUndoManager()),
       extScChip ("Ext SC", reverb.getValueTreeState().getParameter (ids::externalSc), &reverb.getUndoManager())
 {
+    // A screen reader finds the screen's handles and lines as one group, apart from the knobs of the same names.
+    screen.setFocusContainerType (FocusContainerType::focusContainer);
+    screen.setTitle ("Decay screen");
     getContent().addAndMakeVisible (screen);
     getContent().addAndMakeVisible (plates); // over the screen, which takes the mouse outside the plates
     getContent().addAndMakeVisible (outputStrip);
@@ -59,6 +62,17 @@ EmberEditor::EmberEditor (EmberProcessor& reverb)
 EmberEditor::~EmberEditor()
 {
     masterReference.clear();
+}
+
+std::vector<juce::Component*> EmberEditor::bodyFocusOrder()
+{
+    std::vector<juce::Component*> order;
+    for (int item = EmberScreen::lowHandle; item <= EmberScreen::highCutLine; ++item)
+        order.push_back (&screen.getItemControl (item));
+    for (auto* c : plates.focusOrder())
+        order.push_back (c);
+    order.push_back (&outputKnob);
+    return order;
 }
 
 void EmberEditor::layoutBody (juce::Rectangle<int> area)

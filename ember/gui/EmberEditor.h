@@ -26,6 +26,8 @@ public:
     static atlas::Accent accentColours();
 
     void layoutBody (juce::Rectangle<int> area) override;
+    /** The screen's handles and lines, the plates' controls, then the output knob. */
+    std::vector<juce::Component*> bodyFocusOrder() override;
 
     EmberScreen& getScreen() noexcept { return screen; }
     EmberPlates& getPlates() noexcept { return plates; }

@@ -109,6 +109,19 @@ EmberPlates::~EmberPlates()
     stopTimer();
 }
 
+std::vector<juce::Component*> EmberPlates::focusOrder()
+{
+    std::vector<juce::Component*> order { &styleDropdown, &freezeKey };
+    for (auto& knob : knobs)
+        order.push_back (knob.get());
+    return order;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> EmberPlates::createAccessibilityHandler()
+{
+    return createIgnoredAccessibilityHandler (*this); // only a surface: its controls stand for themselves
+}
+
 atlas::Knob* EmberPlates::findKnob (const juce::String& parameterId) noexcept
 {
     for (size_t i = 0; i < knobs.size(); ++i)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace ember
 {
@@ -40,7 +41,11 @@ public:
     atlas::Knob* findKnob (const juce::String& parameterId) noexcept;
     bool isFrozen() const noexcept { return frozen; }
 
+    /** Style, freeze, then the knobs in reading order. */
+    std::vector<juce::Component*> focusOrder();
+
     bool hitTest (int x, int y) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;

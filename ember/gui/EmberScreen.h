@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ember/gui/DecayModel.h"
+#include "ember/gui/EmberScreenItem.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,13 +17,14 @@ class EmberProcessor;
     20 kHz as the engine realises it, with handles L, M and H that set "lowDecay", "decay" and
     "highDecay" so the curve passes where they are dragged, and dashed lines for the wet cuts.
     It talks to the processor through the parameters alone and rebuilds its model only when
-    one of the values it is drawn from changes. */
+    one of the values it is drawn from changes. While a handle is dragged the time axis steps to
+    keep it in the plot; each item is also a focusable slider for the keyboard and screen readers. */
 class EmberScreen : public juce::Component
 {
 public:
     using Snapshot = DecaySnapshot;
 
-    /** What the mouse can take hold of; the handles first, in the order L, M, H. */
+    /** What the mouse and the keyboard can take hold of; the handles first, in the order L, M, H. */
     enum Item
     {
         none = -1,
@@ -49,6 +51,9 @@ public:
     float getTimeAxisTop() const noexcept { return yMax; }
     int getHoverItem() const noexcept { return hoverItem; }
     int getDragItem() const noexcept { return dragItem; }
+
+    /** An item's focusable slider, placed over it; the editor puts them in its Tab order. */
+    atlas::Control& getItemControl (int item) const;
 
     /** Where an item can be taken hold of, in the screen's coordinates: a handle's centre, or a
         cut line where its readout is shown, 20 pixels below the plot's top. */
@@ -80,6 +85,21 @@ private:
         double secondsPerPixel() const noexcept;
     };
 
+    /** What an item sets and says: its parameter, a handle's place on the curve (0 Hz for a cut
+        line), its name and its help line. */
+    struct ItemTraits
+    {
+        const juce::String& parameterId;
+        double frequency;
+        const char* title;
+        const char* help;
+    };
+    static const ItemTraits& traitsOf (int item);
+    /** The help line for an item, or for the screen with none. */
+    static juce::String helpFor (int item);
+    /** The value an item sets, as a snapshot holds it. */
+    static float& valueIn (Snapshot& s, int item);
+
     Geometry geometry() const noexcept;
     static bool isHandle (int item) noexcept { return item >= lowHandle && item <= highHandle; }
     juce::RangedAudioParameter& parameterOf (int item) const;
@@ -87,8 +107,11 @@ private:
     int itemAt (juce::Point<float> position) const;
     void updateHover (juce::Point<float> position);
     double setFromReverbTime (int item, double target);
+    void keepDraggedHandleInView (float movedY, const juce::MouseEvent&);
     juce::String readoutText (int item) const;
-    int activeItem() const noexcept { return dragItem != none ? dragItem : hoverItem; }
+    int focusedItem() const;
+    int activeItem() const;
+    void placeItems();
     void repaintPlot();
 
     // Painting, in EmberScreenPainting.cpp.
@@ -101,7 +124,7 @@ private:
     void drawAligned (juce::Graphics&, const juce::Image&, juce::Point<int> at, float scale) const;
 
     EmberProcessor& processor;
-    std::array<juce::RangedAudioParameter*, 5> itemParameters {};
+    std::array<std::unique_ptr<EmberScreenItem>, 5> items;
     juce::VBlankAttachment vblank;
     juce::Rectangle<int> plotArea;
     Snapshot snapshot;

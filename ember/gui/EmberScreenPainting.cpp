@@ -4,7 +4,7 @@
 
 #include "atlas/gui/Drawing.h"
 #include "atlas/gui/Fonts.h"
-#include "atlas/gui/Help.h"
+#include "atlas/gui/RenderScale.h"
 #include "atlas/gui/Palette.h"
 
 #include <cmath>
@@ -18,13 +18,23 @@ const juce::Colour ink { 0xffeeeef1 };
 const juce::Colour brightInk { 0xfff4f4f7 };
 
 /** The screen's labels: the onyx number face (proportional figures), else the interface face. */
+juce::Font screenFont (float size, int weight)
+{
+    return atlas::palette().skin == atlas::Skin::onyx
+               ? atlas::faceFont (atlas::Face::number, weight > 3 ? 4 : 0, size * 1.355f).withExtraKerningFactor (0.02f)
+               : atlas::faceFont (atlas::Face::interface, weight, size * 1.12f);
+}
+
+/** Where the frozen screen's label goes, right-aligned at the plot's top. */
+juce::Rectangle<float> freezeLabelBox (float plotWidth)
+{
+    return { plotWidth - 204.0f, 10.0f, 196.0f, 18.0f };
+}
+
 void drawScreenText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification,
                      float size, int weight, float alpha, bool useEllipsis = false)
 {
-    const auto font = atlas::palette().skin == atlas::Skin::onyx
-                          ? atlas::faceFont (atlas::Face::number, weight > 3 ? 4 : 0, size * 1.355f).withExtraKerningFactor (0.02f)
-                          : atlas::faceFont (atlas::Face::interface, weight, size * 1.12f);
-    g.setFont (font);
+    g.setFont (screenFont (size, weight));
     g.setColour (ink.withAlpha (alpha));
     atlas::drawText (g, text, area, justification, useEllipsis);
 }
@@ -219,12 +229,21 @@ void EmberScreen::renderPlot (float scale)
     if (snapshot.freeze)
         g.endTransparencyLayer();
 
-    for (const auto item : { lowCutLine, highCutLine })
     {
-        static constexpr float pattern[] { 4.0f, 3.0f };
-        const auto x = item == lowCutLine ? lowX : highX;
-        g.setColour (ink.withAlpha (activeItem() == item ? 0.85f : 0.4f));
-        g.drawDashedLine ({ x, 6.0f, x, geo.height - 24.0f }, pattern, 2, 1.2f);
+        const juce::Graphics::ScopedSaveState keep (g);
+        if (snapshot.freeze) // the lines pass behind the label, not through it
+        {
+            const auto box = freezeLabelBox (geo.width);
+            const auto textWidth = screenFont (12.0f, 3).getStringWidthFloat ("FREEZE");
+            g.excludeClipRegion (box.withLeft (box.getRight() - textWidth).expanded (4.0f, 0.0f).getSmallestIntegerContainer());
+        }
+        for (const auto item : { lowCutLine, highCutLine })
+        {
+            static constexpr float pattern[] { 4.0f, 3.0f };
+            const auto x = item == lowCutLine ? lowX : highX;
+            g.setColour (ink.withAlpha (activeItem() == item ? 0.85f : 0.4f));
+            g.drawDashedLine ({ x, 6.0f, x, geo.height - 24.0f }, pattern, 2, 1.2f);
+        }
     }
 
     paintHandlesAndReadout (g, geo);
@@ -292,7 +311,7 @@ void EmberScreen::paintHandlesAndReadout (juce::Graphics& g, const Geometry& geo
     const auto active = activeItem();
     if (snapshot.freeze)
     {
-        drawScreenText (g, "FREEZE", { geo.width - 204.0f, 10.0f, 196.0f, 18.0f }, juce::Justification::centredRight, 12.0f, 3, 0.6f);
+        drawScreenText (g, "FREEZE", freezeLabelBox (geo.width), juce::Justification::centredRight, 12.0f, 3, 0.6f);
     }
     else
     {
@@ -310,7 +329,7 @@ void EmberScreen::paintHandlesAndReadout (juce::Graphics& g, const Geometry& geo
         }
     }
 
-    if (active == none || ! (mouseInside || dragItem != none))
+    if (active == none)
         return;
 
     // The readout beside its item, flipped to the left where it would leave the plot.

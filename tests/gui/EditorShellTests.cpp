@@ -117,6 +117,26 @@ TEST_F (EditorShellTest, AHostResizeIsLetterboxedThenSettlesToTheDesignShape)
     EXPECT_NEAR ((float) processor.getValueTreeState().state["uiScale"], 1000.0f / 820.0f, 1.0e-3f);
 }
 
+TEST_F (EditorShellTest, WhileAButtonIsHeldTheSizeWaitsWhateverTheLastEventSaid)
+{
+    open();
+    bool held = true;
+    editor->mouseButtonState = [&held] { return held; };
+    // The last event this window saw had no button down: a host's window edge is not ours.
+    juce::ModifierKeys::currentModifiers = {};
+    editor->stableScale = 1.0f;
+    editor->setSize (1000, 620);
+
+    editor->settleResize();
+    EXPECT_EQ (editor->getHeight(), 620) << "no correction in the middle of a drag";
+    EXPECT_TRUE (editor->liveResizing);
+    EXPECT_TRUE (editor->getResizeSettleTimer().isTimerRunning()) << "it looks again later";
+
+    held = false;
+    editor->settleResize();
+    EXPECT_EQ (editor->getHeight(), 756);
+}
+
 TEST_F (EditorShellTest, AHostThatInsistsOnItsSizeIsAnsweredOnce)
 {
     open();

@@ -1,13 +1,18 @@
-// The decay screen: its time axis and floor, and the handles and cut lines under the mouse.
+// The decay screen: its time axis and floor, the handles and cut lines under the mouse, and the
+// same items from the keyboard and for screen readers.
+#include "atlas/gui/Help.h"
 #include "atlas/gui/Palette.h"
 #include "ember/dsp/EmberProcessor.h"
 #include "ember/gui/EmberScreen.h"
 #include "gallery/Gallery.h"
+#include "tests/gui/support/OpenEditor.h"
 #include "tests/support/ParameterAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -18,6 +23,20 @@ using Mods = juce::ModifierKeys;
 
 const Mods left { Mods::leftButtonModifier };
 const Mods leftShift { Mods::leftButtonModifier | Mods::shiftModifier };
+const Mods right { Mods::rightButtonModifier };
+
+/** Each item and the parameter it sets, in the screen's order. */
+const std::pair<int, const char*> itemIds[] { { Screen::lowHandle, "lowDecay" }, { Screen::midHandle, "decay" },
+                                              { Screen::highHandle, "highDecay" }, { Screen::lowCutLine, "lowCut" },
+                                              { Screen::highCutLine, "highCut" } };
+
+/** Counts the gestures begun and ended on the parameters it listens to. */
+struct GestureCounter : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool) override { ++gestures; }
+    int gestures = 0;
+};
 
 class EmberScreenTest : public ::testing::Test
 {
@@ -66,20 +85,47 @@ protected:
                  clicks, false };
     }
 
-    /** Presses on an item, moves by the given steps (a display frame after each) and lets go. */
-    void drag (int item, juce::Point<float> step, int steps, Mods mods = left)
+    void press (int item, Mods mods = left)
     {
-        auto at = pressedAt = screen->itemPosition (item);
-        screen->mouseMove (event (at, {}));
-        screen->mouseDown (event (at, mods));
-        ASSERT_EQ (screen->getDragItem(), item);
+        pointer = pressedAt = screen->itemPosition (item);
+        screen->mouseMove (event (pointer, {}));
+        screen->mouseDown (event (pointer, mods));
+    }
+
+    /** Moves the pressed pointer by the given steps, a display frame after each. */
+    void moveBy (juce::Point<float> step, int steps, Mods mods = left, const std::function<void()>& afterEachStep = {})
+    {
         for (int i = 0; i < steps; ++i)
         {
-            at += step;
-            screen->mouseDrag (event (at, mods));
+            pointer += step;
+            screen->mouseDrag (event (pointer, mods));
             screen->refresh();
+            if (afterEachStep)
+                afterEachStep();
         }
-        screen->mouseUp (event (at, mods));
+    }
+
+    void release (Mods mods = left) { screen->mouseUp (event (pointer, mods)); }
+
+    /** Presses on an item, moves by the given steps and lets go. */
+    void drag (int item, juce::Point<float> step, int steps, Mods mods = left)
+    {
+        press (item, mods);
+        ASSERT_EQ (screen->getDragItem(), item);
+        moveBy (step, steps, mods);
+        release (mods);
+    }
+
+    /** Whether a handle's ring, at its largest, lies within the plot, and its control over it. */
+    ::testing::AssertionResult handleInPlot (int item)
+    {
+        const auto centre = screen->itemPosition (item);
+        const auto ring = juce::Rectangle<float> (32.0f, 32.0f).withCentre (centre);
+        if (! screen->getPlotArea().toFloat().contains (ring))
+            return ::testing::AssertionFailure() << "handle at " << centre.toString() << ", axis " << screen->getTimeAxisTop() << " s";
+        if (! screen->getItemControl (item).getBounds().toFloat().contains (centre))
+            return ::testing::AssertionFailure() << "its control is at " << screen->getItemControl (item).getBounds().toString();
+        return ::testing::AssertionSuccess();
     }
 
     void doubleClick (juce::Point<float> at)
@@ -104,7 +150,7 @@ protected:
 
     ember::EmberProcessor processor;
     std::unique_ptr<Screen> screen;
-    juce::Point<float> pressedAt;
+    juce::Point<float> pressedAt, pointer;
 };
 
 //==============================================================================
@@ -158,34 +204,98 @@ TEST_F (EmberScreenTest, StyleSizeOrModulationAloneChangeTheCurve)
 }
 
 //==============================================================================
-TEST_F (EmberScreenTest, DraggingMFarUpStopsAt20SecondsAndTheAxisRescalesOnRelease)
+TEST_F (EmberScreenTest, OneDragOfMReachesEitherEndOfDecayWithinTheScreensHeightAndKeepsItInThePlot)
 {
-    const auto axisBefore = screen->getTimeAxisTop();
-    auto at = pressedAt = screen->itemPosition (Screen::midHandle);
-    screen->mouseMove (event (at, {}));
-    screen->mouseDown (event (at, left));
-    juce::Point<float> handleAtTheTop;
-    for (int i = 0; i < 60; ++i)
+    struct Case
     {
-        at.y -= 50.0f;
-        screen->mouseDrag (event (at, left));
+        float step, end, axisAfterRelease;
+    };
+    for (const auto& c : { Case { -6.0f, 20.0f, 40.0f }, Case { 6.0f, 0.1f, 0.4f } })
+    {
+        press (Screen::midHandle);
+        float travel = 0.0f, travelToEnd = -1.0f;
+        moveBy ({ 0.0f, c.step }, 100, left,
+                [&]
+                {
+                    travel += std::abs (c.step);
+                    EXPECT_TRUE (handleInPlot (Screen::midHandle)) << "at " << plainValue (state(), "decay") << " s";
+                    if (travelToEnd < 0.0f && plainValue (state(), "decay") == c.end)
+                        travelToEnd = travel;
+                });
+        release();
+        EXPECT_EQ (plainValue (state(), "decay"), c.end);
+        EXPECT_GT (travelToEnd, 0.0f);
+        EXPECT_LT (travelToEnd, 418.0f) << "the screen's height above M at rest";
+        EXPECT_EQ (screen->getTimeAxisTop(), c.axisAfterRelease);
+        EXPECT_EQ (undoSteps(), 1);
+        undo().undo();
         screen->refresh();
-        EXPECT_EQ (screen->getTimeAxisTop(), axisBefore) << "the axis stays put under the hand";
-        if (i == 50)
-            handleAtTheTop = screen->itemPosition (Screen::midHandle);
     }
-    EXPECT_EQ (plainValue (state(), "decay"), 20.0f);
-    EXPECT_EQ (screen->itemPosition (Screen::midHandle), handleAtTheTop) << "further up the handle stays where 20 s puts it";
+}
 
-    screen->mouseUp (event (at, left));
-    EXPECT_EQ (screen->getTimeAxisTop(), 40.0f);
+TEST_F (EmberScreenTest, OneDragOfLOrHSweepsItsWholeRangeAndTheTimeNeverFallsAsTheValueRises)
+{
+    struct Case
+    {
+        int item;
+        const char* id;
+        float minimum, maximum;
+        double frequency;
+    };
+    for (const auto& c : { Case { Screen::lowHandle, "lowDecay", 0.25f, 4.0f, 80.0 }, Case { Screen::highHandle, "highDecay", 0.1f, 1.5f, 9000.0 } })
+    {
+        std::vector<std::pair<float, double>> path; // the value and the time at the handle, step by step
+        const auto record = [&]
+        {
+            EXPECT_TRUE (handleInPlot (c.item)) << c.id << " " << plainValue (state(), c.id);
+            path.emplace_back (plainValue (state(), c.id), screen->getModel().reverbTimeAt (c.frequency));
+        };
+        press (c.item);
+        moveBy ({ 0.0f, 5.0f }, 80, left, record);
+        const auto lowest = plainValue (state(), c.id);
+        moveBy ({ 0.0f, -5.0f }, 200, left, record);
+        release();
+
+        EXPECT_EQ (lowest, c.minimum) << c.id;
+        EXPECT_EQ (plainValue (state(), c.id), c.maximum) << c.id;
+        for (size_t i = 1; i < path.size(); ++i)
+        {
+            if (path[i].first > path[i - 1].first)
+            {
+                EXPECT_GE (path[i].second, path[i - 1].second) << c.id << " from " << path[i - 1].first << " to " << path[i].first;
+            }
+        }
+        EXPECT_EQ (undoSteps(), 1) << c.id;
+        undo().undo();
+        screen->refresh();
+    }
+}
+
+TEST_F (EmberScreenTest, ARightClickOnAnItemChangesNothingAndOpensNoGesture)
+{
+    GestureCounter counter;
+    for (const auto& [item, id] : itemIds)
+        state().getParameter (id)->addListener (&counter);
+    const auto before = state().copyState().toXmlString();
+
+    for (const auto& [item, id] : itemIds)
+    {
+        press (item, right);
+        EXPECT_EQ (screen->getDragItem(), Screen::none) << id;
+        moveBy ({ 7.0f, -7.0f }, 5, right);
+        release (right);
+        screen->mouseDoubleClick (event (pointer, right, 2));
+    }
+    EXPECT_EQ (state().copyState().toXmlString(), before);
+    EXPECT_EQ (counter.gestures, 0);
+    EXPECT_EQ (undoSteps(), 0);
+    for (const auto& [item, id] : itemIds)
+        state().getParameter (id)->removeListener (&counter);
 }
 
 TEST_F (EmberScreenTest, EveryDragIsOneUndoStepBackToWhereItBegan)
 {
-    const std::pair<int, const char*> items[] { { Screen::lowHandle, "lowDecay" }, { Screen::midHandle, "decay" }, { Screen::highHandle, "highDecay" },
-                                                { Screen::lowCutLine, "lowCut" },  { Screen::highCutLine, "highCut" } };
-    for (const auto& [item, id] : items)
+    for (const auto& [item, id] : itemIds)
     {
         for (const auto distance : { 3.0f, -7.0f })
         {
@@ -206,8 +316,9 @@ TEST_F (EmberScreenTest, WithShiftTheSameMovementGoesAFractionAsFar)
         int item;
         juce::Point<float> step;
     };
-    for (const auto& c : { Case { Screen::lowHandle, { 0.0f, -4.0f } }, Case { Screen::midHandle, { 0.0f, -6.0f } },
-                           Case { Screen::highHandle, { 0.0f, 3.0f } }, Case { Screen::lowCutLine, { 8.0f, 0.0f } },
+    // Short drags, so that the time axis stays put.
+    for (const auto& c : { Case { Screen::lowHandle, { 0.0f, -4.0f } }, Case { Screen::midHandle, { 0.0f, 6.0f } },
+                           Case { Screen::highHandle, { 0.0f, -3.0f } }, Case { Screen::lowCutLine, { 8.0f, 0.0f } },
                            Case { Screen::highCutLine, { -8.0f, 0.0f } } })
     {
         const auto start = dragged (c.item);
@@ -288,14 +399,113 @@ TEST_F (EmberScreenTest, FreezeHidesTheHandlesButTheCutLinesStillMove)
     EXPECT_GT (ringBrightness(), 0.5f);
 
     set ({ { "freeze", 1.0f } });
+    undo().clearUndoHistory();
     EXPECT_LT (ringBrightness(), 0.2f);
     for (const auto item : { Screen::lowHandle, Screen::midHandle, Screen::highHandle })
     {
         screen->mouseMove (event (screen->itemPosition (item), {}));
         EXPECT_EQ (screen->getHoverItem(), Screen::none) << "item " << item;
+        EXPECT_FALSE (screen->getItemControl (item).isEnabled()) << "item " << item;
+        EXPECT_FALSE (screen->getItemControl (item).keyPressed (juce::KeyPress (juce::KeyPress::upKey))) << "item " << item;
     }
+    EXPECT_EQ (undoSteps(), 0);
 
     drag (Screen::lowCutLine, { 10.0f, 0.0f }, 3);
     EXPECT_GT (plainValue (state(), "lowCut"), 120.0f);
+}
+//==============================================================================
+TEST_F (EmberScreenTest, EachItemIsASliderForScreenReadersOverItsItem)
+{
+    const char* const titles[] { "Low Decay", "Decay", "High Decay", "Low Cut", "High Cut" };
+    for (const auto& [item, id] : itemIds)
+    {
+        auto& control = dynamic_cast<ember::EmberScreenItem&> (screen->getItemControl (item));
+        auto& parameter = *state().getParameter (id);
+        EXPECT_TRUE (control.getWantsKeyboardFocus()) << id;
+        EXPECT_TRUE (control.getBounds().toFloat().contains (screen->itemPosition (item))) << id;
+
+        const auto handler = control.createAccessibilityHandler();
+        EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::slider) << id;
+        EXPECT_EQ (handler->getTitle(), titles[item]);
+        EXPECT_FALSE (handler->getDescription().isEmpty()) << id;
+        EXPECT_EQ (handler->getDescription(), atlas::helpOf (control)) << id;
+        screen->mouseMove (event (screen->itemPosition (item), {}));
+        EXPECT_EQ (atlas::helpOf (*screen), atlas::helpOf (control)) << id << ": the footer says the same on hover";
+
+        auto* value = handler->getValueInterface();
+        ASSERT_NE (value, nullptr) << id;
+        EXPECT_FALSE (value->isReadOnly());
+        EXPECT_EQ (value->getCurrentValueAsString(), parameter.getCurrentValueAsText()) << id;
+        EXPECT_EQ (value->getCurrentValue(), parameter.getValue()) << id;
+
+        // Set as a number and as text, each one undo step; the control follows its item.
+        const auto start = parameter.getValue();
+        value->setValue (0.8);
+        EXPECT_FLOAT_EQ (parameter.getValue(), 0.8f) << id;
+        EXPECT_EQ (undoSteps(), 1) << id;
+        screen->refresh();
+        EXPECT_TRUE (control.getBounds().toFloat().contains (screen->itemPosition (item))) << id << " at 0.8";
+
+        const auto text = parameter.getText (0.3f, 0);
+        value->setValueAsString (text);
+        EXPECT_EQ (parameter.getCurrentValueAsText(), text) << id;
+        EXPECT_EQ (undoSteps(), 2) << id;
+        undo().undo();
+        undo().undo();
+        EXPECT_FLOAT_EQ (parameter.getValue(), start) << id;
+        undo().clearUndoHistory();
+        screen->refresh();
+    }
+}
+
+TEST_F (EmberScreenTest, KeysOnAnItemStepOrJumpItsValueOneUndoStepEach)
+{
+    using Key = juce::KeyPress;
+    for (const auto& [item, id] : itemIds)
+    {
+        auto& parameter = *state().getParameter (id);
+        const auto defaultValue = parameter.getDefaultValue();
+        constexpr float start = 0.37f;
+        ASSERT_NE (defaultValue, start) << id;
+
+        struct Case
+        {
+            const char* name;
+            Key key;
+            float lo, hi; // where the normalised value lands, moved by (relative) or at
+            bool relative;
+        };
+        const Case cases[] {
+            { "Up", Key (Key::upKey), 0.01f, 0.05f, true },
+            { "Down", Key (Key::downKey), -0.05f, -0.01f, true },
+            { "Shift+Up", Key (Key::upKey, Mods::shiftModifier, 0), 0.001f, 0.01f, true },
+            { "PageUp", Key (Key::pageUpKey), 0.05f, 0.25f, true },
+            { "Home", Key (Key::homeKey), 0.0f, 0.0f, false },
+            { "End", Key (Key::endKey), 1.0f, 1.0f, false },
+            { "Delete", Key (Key::deleteKey), defaultValue, defaultValue, false },
+        };
+        for (const auto& c : cases)
+        {
+            moveTo ({ { id, parameter.convertFrom0to1 (start) } });
+            undo().clearUndoHistory();
+            EXPECT_TRUE (screen->getItemControl (item).keyPressed (c.key)) << id << " " << c.name;
+            const auto landed = parameter.getValue() - (c.relative ? start : 0.0f);
+            EXPECT_GE (landed, c.lo - 1.0e-6f) << id << " " << c.name;
+            EXPECT_LE (landed, c.hi + 1.0e-6f) << id << " " << c.name;
+            EXPECT_EQ (undoSteps(), 1) << id << " " << c.name;
+        }
+    }
+}
+using EmberScreenInEditor = tundra::test::OpenEditor;
+
+TEST_F (EmberScreenInEditor, PressingAnItemGivesItsControlTheKeyboard)
+{
+    for (const auto& [item, id] : itemIds)
+    {
+        auto& control = editor->getScreen().getItemControl (item);
+        click (control);
+        EXPECT_EQ (focused(), &control) << id;
+    }
+    EXPECT_EQ (undoSteps(), 0);
 }
 } // namespace

@@ -1,5 +1,5 @@
-#include "atlas/gui/Help.h"
 #include "atlas/gui/Palette.h"
+#include "atlas/gui/RenderScale.h"
 #include "atlas/gui/onyx/Elements.h"
 #include "atlas/gui/onyx/Panel.h"
 #include "atlas/gui/onyx/Shadows.h"

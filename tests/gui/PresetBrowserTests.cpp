@@ -354,25 +354,25 @@ TEST_F (PresetBrowserTest, TheMoreMenuOffersWhatTheCurrentPresetAllows)
 TEST_F (PresetBrowserTest, RevertIsEnabledOnlyWhileTheSettingsDifferFromTheLoadedPreset)
 {
     open();
-    EXPECT_FALSE (browser->revertKey->enabled);
+    EXPECT_FALSE (browser->revertKey->isEnabled());
 
     moveAmount (0.9f);
     openBrowser();
-    EXPECT_TRUE (browser->revertKey->enabled) << "opened after a parameter moved";
+    EXPECT_TRUE (browser->revertKey->isEnabled()) << "opened after a parameter moved";
 
     click (*rowComponent (1), { 10.0f, 14.0f });
     deliverPostedMessages();
     EXPECT_EQ (manager().getCurrentPresetName(), "Air");
-    EXPECT_FALSE (browser->revertKey->enabled) << "after a load";
+    EXPECT_FALSE (browser->revertKey->isEnabled()) << "after a load";
 
     moveAmount (0.9f);
     type ("a");
-    EXPECT_TRUE (browser->revertKey->enabled) << "typing refreshes";
+    EXPECT_TRUE (browser->revertKey->isEnabled()) << "typing refreshes";
 
     click (*browser->revertKey);
     deliverPostedMessages();
     EXPECT_NEAR (processor->getValueTreeState().getParameter ("amount")->getValue(), 0.1f, 1.0e-6f);
-    EXPECT_FALSE (browser->revertKey->enabled);
+    EXPECT_FALSE (browser->revertKey->isEnabled());
     EXPECT_EQ (closes, 0);
 }
 

@@ -428,7 +428,9 @@ TEST (PearlKey, ActsOnPressAndDraggingOffDoesNotCancel)
 
     EXPECT_TRUE (key.keyPressed (returnKey));
     EXPECT_EQ (presses, 2);
-    EXPECT_FALSE (key.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (key.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_EQ (presses, 3);
+    EXPECT_FALSE (key.keyPressed (juce::KeyPress ('a')));
 }
 
 TEST (PearlKey, AccessibleAsAToggleOnlyWithALitState)

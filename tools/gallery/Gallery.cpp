@@ -42,6 +42,9 @@ std::vector<GallerySheet> gallerySheets()
     sheets.push_back ({ "editor-frozen", [] (float s) { return editorSheet (1.0f, s, frozenEditor); } });
     sheets.push_back ({ "editor-black", [] (float s) { return editorSheet (1.0f, s, blackEditor); } });
     sheets.push_back ({ "editor-hovered-200", [] (float s) { return editorSheet (2.0f, s, hoveredEditor); } });
+    for (auto percent : { 75, 100, 200 })
+        sheets.push_back ({ "editor-focused-" + juce::String (percent),
+                            [percent] (float s) { return editorSheet ((float) percent / 100.0f, s, focusedEditor); } });
     sheets.push_back ({ "decay-screen", [] (float s) { return decayScreenSheet (s); } });
     return sheets;
 }

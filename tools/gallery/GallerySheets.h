@@ -51,4 +51,6 @@ juce::Image editorSheet (float interfaceScale, float scale, const std::function<
 void frozenEditor (ember::EmberEditor& editor);
 void blackEditor (ember::EmberEditor& editor);
 void hoveredEditor (ember::EmberEditor& editor);
+/** The keyboard focus ring on a knob and a screen handle, and the longest help text raised over the body. */
+void focusedEditor (ember::EmberEditor& editor);
 } // namespace tundra

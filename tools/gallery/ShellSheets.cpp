@@ -89,4 +89,14 @@ void hoveredEditor (ember::EmberEditor& editor)
     screen.mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &screen,
                         &screen, juce::Time(), at, juce::Time(), 1, false });
 }
+
+void focusedEditor (ember::EmberEditor& editor)
+{
+    // The keyboard on the Decay knob and the screen's M handle, the pointer over Ext SC, whose help is the longest.
+    editor.getPlates().getKnob (0).setFocusRingForced (true);
+    editor.getScreen().getItemControl (ember::EmberScreen::midHandle).setFocusRingForced (true);
+    auto& chip = editor.getExtScChip();
+    editor.getFooter().mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                    &chip, &chip, juce::Time(), {}, juce::Time(), 1, false });
+}
 } // namespace tundra

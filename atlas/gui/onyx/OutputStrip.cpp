@@ -5,6 +5,7 @@
 #include "atlas/gui/Fonts.h"
 #include "atlas/gui/Help.h"
 #include "atlas/gui/onyx/Elements.h"
+#include "atlas/gui/onyx/PressHandler.h"
 #include "atlas/processor/LevelMeterSource.h"
 
 namespace atlas::onyx
@@ -44,11 +45,31 @@ OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<juce::Compo
 {
     for (auto* knob : knobs)
         addAndMakeVisible (knob);
+    addAndMakeVisible (meterAccess);
     setHelp (*this, "Output: peak meter. Click it to reset the peak and the clip lamps");
+    setHelp (meterAccess, helpOf (*this));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
 OutputStrip::~OutputStrip() = default;
+
+std::unique_ptr<juce::AccessibilityHandler> OutputStrip::createAccessibilityHandler()
+{
+    return createIgnoredAccessibilityHandler (*this); // the meter and the knobs stand for themselves
+}
+
+OutputStrip::MeterAccess::MeterAccess (OutputStrip& owner) : strip (owner)
+{
+    setInterceptsMouseClicks (false, false);
+    setTitle ("Output meter");
+}
+
+std::unique_ptr<juce::AccessibilityHandler> OutputStrip::MeterAccess::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::progressBar, juce::AccessibilityActions(),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<TextValue> ([this] { return strip.readoutText(); }) });
+}
 
 void OutputStrip::setAttachedComponent (juce::Component* component, int knobIndex)
 {
@@ -188,6 +209,7 @@ void OutputStrip::resized()
     panelCache.prefetch (*this, getLocalBounds(), currentFinish(), panelTexture);
     readoutBox = { width / 2.0f - 26.4f, 32.8f, 52.8f, 20.8f };
     barWell = { 25.6f, 83.2f, 44.0f, juce::jmax (0.0f, height - 83.2f - 0.8f * stack) };
+    meterAccess.setBounds (meterRegion());
 
     auto a = height - 14.4f;
     for (int i = n - 1; i >= 0; --i)

@@ -76,11 +76,26 @@ public:
     juce::Rectangle<float> getBarWell() const noexcept { return barWell; }
     juce::Rectangle<float> getReadoutBox() const noexcept { return readoutBox; }
 
+    /** The meter as a screen reader finds it: a read-only level whose value is the readout's text. */
+    const juce::Component& getMeterAccess() const noexcept { return meterAccess; }
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    /** Lies over the bars and the readout, lets the mouse through and paints nothing. */
+    class MeterAccess : public juce::Component
+    {
+    public:
+        explicit MeterAccess (OutputStrip& strip);
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    private:
+        OutputStrip& strip;
+    };
+
     Finish currentFinish() const { return finish ? finish() : Finish::purple; }
     /** Everything that does not move with the meter, drawn once per size, pixel scale and finish. */
     void paintStill (juce::Graphics&, float pixelScale);
@@ -118,6 +133,7 @@ private:
     Finish stillFinish = Finish::purple;
     double lastFrameTime = 0.0;
     Shown shown;
+    MeterAccess meterAccess { *this };
     double lastRepaintTime = -1.0;
     float shownPeak = std::numeric_limits<float>::quiet_NaN();
     juce::String shownReadout;

@@ -1,6 +1,6 @@
 #include "atlas/gui/onyx/Panel.h"
 
-#include "atlas/gui/Help.h"
+#include "atlas/gui/RenderScale.h"
 #include "atlas/gui/onyx/Shadows.h"
 
 #include <future>

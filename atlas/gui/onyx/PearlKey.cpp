@@ -37,7 +37,7 @@ void PearlKey::mouseDown (const juce::MouseEvent&)
 
 bool PearlKey::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() != juce::KeyPress::returnKey)
+    if (! key.isKeyCode (juce::KeyPress::returnKey) && ! key.isKeyCode (juce::KeyPress::spaceKey))
         return false;
     press();
     return true;

@@ -1,6 +1,8 @@
 #include "atlas/gui/shell/AtlasEditor.h"
 
+#include "atlas/gui/FocusOrder.h"
 #include "atlas/gui/LookAndFeel.h"
+#include "atlas/gui/shell/InterfaceScale.h"
 #include "atlas/presets/SettingsStore.h"
 #include "atlas/processor/AtlasProcessor.h"
 
@@ -8,10 +10,6 @@ namespace atlas
 {
 namespace
 {
-constexpr float minimumScale = 0.6f, maximumScale = 3.0f;
-constexpr int settleMs = 180, parentCheckMs = 250;
-const juce::Identifier uiScaleProperty { "uiScale" };
-const juce::String softwareRenderer { "Software Renderer" };
 
 /** All open editors share one look and feel, made when the first opens and freed with the last. */
 struct SharedLookAndFeel
@@ -36,23 +34,6 @@ struct SharedLookAndFeel
         return created;
     }
 };
-
-/** Opening the editor gives no control the keyboard focus. */
-class NoDefaultFocusTraverser : public juce::KeyboardFocusTraverser
-{
-public:
-    juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
-};
-
-juce::Image makeGrain()
-{
-    juce::Image grain (juce::Image::ARGB, 128, 128, true);
-    juce::Random random (0x5eed);
-    for (int y = 0; y < grain.getHeight(); ++y)
-        for (int x = 0; x < grain.getWidth(); ++x)
-            grain.setPixelAt (x, y, juce::Colours::white.withAlpha ((juce::uint8) random.nextInt (7)));
-    return grain;
-}
 
 juce::Path powerIcon()
 {
@@ -89,80 +70,6 @@ void pinGraphicsLibraries()
 } // namespace
 
 //==============================================================================
-void AtlasEditor::Content::resized()
-{
-    if (layout)
-        layout (getLocalBounds());
-}
-
-void AtlasEditor::Content::paint (juce::Graphics& g)
-{
-    const auto& p = palette();
-    const auto bounds = getLocalBounds().toFloat();
-    const auto w = bounds.getWidth(), h = bounds.getHeight();
-    switch (p.skin)
-    {
-        case Skin::onyx:
-            g.fillAll (juce::Colour (0xff050506));
-            break;
-        case Skin::dark:
-            g.setGradientFill ({ p.bgWindow, 0.0f, 0.0f, p.bgDeep, 0.0f, h, false });
-            g.fillAll();
-            g.setGradientFill ({ p.accent.primary.withMultipliedAlpha (0.1f), 0.18f * w, 0.05f * h,
-                                 juce::Colours::transparentBlack, 0.18f * w, 0.75f * h, true });
-            g.fillAll();
-            g.setGradientFill ({ p.accent.secondary.withMultipliedAlpha (0.06f), 0.9f * w, h,
-                                 juce::Colours::transparentBlack, 0.9f * w, 0.35f * h, true });
-            g.fillAll();
-            if (grain.isValid())
-            {
-                g.setTiledImageFill (grain, 0, 0, 1.0f);
-                g.fillAll();
-            }
-            break;
-        case Skin::instrument:
-        {
-            g.fillAll (p.backdrop);
-            const auto frame = instrumentFrame;
-            if (frame.getWidth() <= 0.0f || frame.getHeight() <= 0.0f)
-                break;
-            constexpr float corner = 14.0f;
-            g.setColour (juce::Colours::black.withAlpha (0.1f));
-            g.fillRoundedRectangle (frame.translated (-2.0f, 10.0f).withWidth (frame.getWidth() + 4.0f), corner);
-            g.setColour (p.bgDeep);
-            g.fillRoundedRectangle (frame.translated (0.0f, 6.0f), corner);
-            g.setColour (p.bgWidget);
-            g.fillRoundedRectangle (frame, corner);
-            g.setColour (juce::Colours::white.withAlpha (0.5f));
-            g.fillRect (frame.getX() + corner, frame.getY() + 1.0f, juce::jmax (0.0f, frame.getWidth() - 2.0f * corner), 1.0f);
-            g.setColour (p.textFaint);
-            const auto grip = frame.getBottomRight().translated (-9.0f, -9.0f);
-            for (auto offset : { juce::Point<float> (0.0f, 0.0f), { -5.0f, 0.0f }, { 0.0f, -5.0f } })
-                g.fillEllipse (juce::Rectangle<float> (2.4f, 2.4f).withCentre (grip + offset));
-            break;
-        }
-    }
-}
-
-//==============================================================================
-void AtlasEditor::Constrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
-                                            const juce::Rectangle<int>& limits, bool stretchingTop, bool stretchingLeft,
-                                            bool stretchingBottom, bool stretchingRight)
-{
-    if (isCornerDragged && isCornerDragged())
-    {
-        ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, stretchingTop, stretchingLeft,
-                                                 stretchingBottom, stretchingRight);
-        return;
-    }
-    // A host's resize keeps only the limits; the settle timer repairs the ratio afterwards.
-    const auto ratio = getFixedAspectRatio();
-    setFixedAspectRatio (0.0);
-    ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, false, false, false, false);
-    setFixedAspectRatio (ratio);
-}
-
-//==============================================================================
 AtlasEditor::AtlasEditor (AtlasProcessor& processorToEdit, const juce::String& title, Accent accentColours,
                           int designWidth, int designHeight)
     : juce::AudioProcessorEditor (processorToEdit),
@@ -181,9 +88,6 @@ AtlasEditor::AtlasEditor (AtlasProcessor& processorToEdit, const juce::String& t
       resizeSettle ([this] { settleResize(); }),
       parentCheck ([this] { checkParentSize(); })
 {
-    content.setOpaque (true);
-    content.grain = makeGrain();
-
     pinGraphicsLibraries();
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
@@ -282,19 +186,17 @@ void AtlasEditor::finishSetup()
 
 float AtlasEditor::savedScale() const
 {
-    const auto stored = atlasProcessor.getValueTreeState().state.getProperty (uiScaleProperty, 1.0);
-    const auto scale = (double) stored;
-    return std::isfinite (scale) ? (float) scale : 1.0f; // a damaged value opens at the design size
+    return storedInterfaceScale (atlasProcessor.getValueTreeState().state); // a damaged value opens at the design size
 }
 
 void AtlasEditor::storeScale (float scale)
 {
-    atlasProcessor.getValueTreeState().state.setProperty (uiScaleProperty, scale, nullptr); // not an undo step
+    storeInterfaceScale (atlasProcessor.getValueTreeState().state, scale);
 }
 
 void AtlasEditor::setScaledSize (float scale)
 {
-    scale = juce::jlimit (minimumScale, maximumScale, scale);
+    scale = juce::jlimit (minimumInterfaceScale, maximumInterfaceScale, scale);
     setSize (juce::roundToInt ((float) baseWidth * scale), juce::roundToInt ((float) baseHeight * scale));
 }
 
@@ -333,110 +235,6 @@ void AtlasEditor::paint (juce::Graphics& g)
     g.fillAll (palette().skin == Skin::onyx ? juce::Colour (0xff050506) : palette().backdrop);
 }
 
-void AtlasEditor::resized()
-{
-    if (baseWidth <= 0 || baseHeight <= 0)
-        return;
-    const auto scale = juce::jmin ((float) getWidth() / (float) baseWidth, (float) getHeight() / (float) baseHeight);
-    if (scale <= 0.0f)
-        return;
-    content.setTransform (juce::AffineTransform::scale (scale).translated (
-        std::floor (((float) getWidth() - scale * (float) baseWidth) / 2.0f),
-        std::floor (((float) getHeight() - scale * (float) baseHeight) / 2.0f)));
-    storeScale (scale);
-
-    if (stableScale <= 0.0f)
-        return;
-    if (! liveResizing)
-        beginLiveResize();
-    resizeSettle.startTimer (settleMs);
-}
-
-void AtlasEditor::beginLiveResize()
-{
-    liveResizing = true;
-    auto* peer = getPeer();
-    if (peer == nullptr)
-        return;
-    const auto software = peer->getAvailableRenderingEngines().indexOf (softwareRenderer);
-    const auto current = peer->getCurrentRenderingEngine();
-    if (software >= 0 && software != current)
-    {
-        savedRenderer = current;
-        peer->setCurrentRenderingEngine (software);
-    }
-}
-
-void AtlasEditor::endLiveResize()
-{
-    lastWidth = getWidth();
-    lastHeight = getHeight();
-    liveResizing = false;
-    if (savedRenderer >= 0)
-        if (auto* peer = getPeer())
-            peer->setCurrentRenderingEngine (savedRenderer);
-    savedRenderer = -1;
-    content.repaint();
-}
-
-void AtlasEditor::settleResize()
-{
-    resizeSettle.stopTimer();
-    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
-    {
-        resizeSettle.startTimer (settleMs);
-        return;
-    }
-
-    if (correctionPending)
-    {
-        correctionPending = false;
-        if (auto* parent = getParentComponent())
-            if (parent->getLocalBounds() != getBounds())
-                setBounds (parent->getLocalBounds());
-    }
-
-    const auto width = getWidth(), height = getHeight();
-    const auto designRatio = (double) baseWidth / (double) baseHeight;
-    const bool offRatio = height > 0 && std::abs (((double) width / height) / designRatio - 1.0) >= 0.004;
-    if (offRatio && (width != correctedWidth || height != correctedHeight))
-    {
-        correctedWidth = width;
-        correctedHeight = height;
-        const auto relW = lastWidth > 0 ? std::abs ((double) width / lastWidth - 1.0) : 1.0;
-        const auto relH = lastHeight > 0 ? std::abs ((double) height / lastHeight - 1.0) : 0.0;
-        const auto scale = relW >= relH ? (float) width / (float) baseWidth : (float) height / (float) baseHeight;
-        correctionPending = true;
-        setScaledSize (scale);
-        return;
-    }
-    endLiveResize();
-}
-
-void AtlasEditor::parentSizeChanged()
-{
-    parentCheck.startTimer (parentCheckMs);
-}
-
-void AtlasEditor::checkParentSize()
-{
-    parentCheck.stopTimer();
-    auto* parent = getParentComponent();
-    if (parent == nullptr || liveResizing)
-        return;
-    const auto pw = parent->getWidth(), ph = parent->getHeight();
-    if (std::abs (pw - getWidth()) <= 2 && std::abs (ph - getHeight()) <= 2)
-        return;
-    if (pw == lastParentWidth && ph == lastParentHeight)
-        return;
-    lastParentWidth = pw;
-    lastParentHeight = ph;
-    // A size that changes and comes back makes the host read the editor's size again.
-    const auto width = getWidth(), height = getHeight();
-    setSize (width, height + 1);
-    setSize (width, height);
-}
-
 void AtlasEditor::refreshMatch()
 {
     const bool matching = atlasProcessor.matchEnabled.load();
@@ -444,9 +242,38 @@ void AtlasEditor::refreshMatch()
     matchChip.setLabel (matchLabel (matching, atlasProcessor.getMatchGainDb()));
 }
 
+std::vector<juce::Component*> AtlasEditor::focusOrder()
+{
+    auto order = header.focusOrder();
+    for (auto* c : bodyFocusOrder())
+        order.push_back (c);
+    for (auto* c : footer.focusOrder())
+        order.push_back (c);
+    return order;
+}
+
+bool AtlasEditor::keyPressed (const juce::KeyPress& key)
+{
+    // With no control focused the window itself gets the keys: Tab enters the controls from either end.
+    // A focused control's Tab passes through here on its way to the next control: left alone.
+    const auto mods = key.getModifiers();
+    if (! key.isKeyCode (juce::KeyPress::tabKey) || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown()
+        || isParentOf (juce::Component::getCurrentlyFocusedComponent()))
+        return false;
+    const auto controls = OrderedFocusTraverser ([this] { return focusOrder(); }).reachable();
+    if (controls.empty())
+        return false;
+    (key.getModifiers().isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+    return true;
+}
+
 std::unique_ptr<juce::ComponentTraverser> AtlasEditor::createKeyboardFocusTraverser()
 {
-    return std::make_unique<NoDefaultFocusTraverser>();
+    // Opening the editor gives no control the keyboard focus.
+    return std::make_unique<OrderedFocusTraverser> ([safe = juce::Component::SafePointer<AtlasEditor> (this)]
+    {
+        return safe != nullptr ? safe->focusOrder() : std::vector<juce::Component*>();
+    });
 }
 
 juce::String matchLabel (bool matching, float gainDb)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "atlas/gui/Help.h"
+#include "atlas/gui/RenderScale.h"
 #include "atlas/gui/Palette.h"
 #include "atlas/gui/TimedCallback.h"
 #include "atlas/gui/ToggleChip.h"
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace atlas
 {
@@ -29,6 +31,8 @@ public:
     class Content : public juce::Component
     {
     public:
+        Content();
+
         std::function<void (juce::Rectangle<int>)> layout;
         /** Where the instrument skin's raised plate lies; empty in the other skins. */
         juce::Rectangle<float> instrumentFrame;
@@ -36,6 +40,7 @@ public:
 
         void resized() override;
         void paint (juce::Graphics&) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     };
 
     /** Size limits and the aspect ratio; a host's resize obeys only the limits and is put back
@@ -56,6 +61,12 @@ public:
     /** Places the product's panels in what the header and footer leave (content coordinates). */
     virtual void layoutBody (juce::Rectangle<int> area) = 0;
 
+    /** The body's controls in reading order, for Tab between the header's and the footer's. */
+    virtual std::vector<juce::Component*> bodyFocusOrder() { return {}; }
+
+    /** Every control Tab walks, in reading order: header, body, footer. */
+    std::vector<juce::Component*> focusOrder();
+
     /** A product that sets this fixes the skin of every editor and hides the skin choice. */
     static std::optional<Skin>& forcedSkin();
 
@@ -66,6 +77,9 @@ public:
 
     /** The skin in force: the forced one, else the stored choice. */
     static Skin effectiveSkin();
+
+    /** Whether a mouse button is held now; the live state unless a test replaces it. */
+    std::function<bool()> mouseButtonState;
 
     /** The timers' work, also reachable directly so that tests need not wait. */
     void settleResize();
@@ -87,6 +101,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void parentSizeChanged() override;
+    bool keyPressed (const juce::KeyPress&) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
 protected:
@@ -99,6 +114,7 @@ protected:
 
 private:
     void applyEffectiveSkin();
+    bool isMouseButtonDown() const;
     void layoutContent (juce::Rectangle<int> area);
     void beginLiveResize();
     void endLiveResize();

@@ -10,16 +10,107 @@ namespace atlas
 namespace
 {
 constexpr int minimumTextWidth = 90;
+constexpr float raisedPadding = 8.0f;
+
+/** The strip's surface; an opaque one (the raised help) first covers what lies under it. */
+void paintStrip (juce::Graphics& g, juce::Rectangle<float> area, bool opaque)
+{
+    const auto& p = palette();
+    if (opaque)
+    {
+        g.setColour (p.skin == Skin::onyx ? juce::Colour (0xff050506) : p.backdrop);
+        g.fillRect (area);
+    }
+    if (p.skin == Skin::instrument)
+    {
+        g.setColour (p.text);
+        g.fillRect (area.getX(), area.getY() + 1.0f, area.getWidth(), 1.5f);
+        return;
+    }
+    g.setColour (p.bgDeep.withMultipliedAlpha (0.7f));
+    g.fillRect (area);
+    g.setColour (p.line);
+    g.fillRect (area.withHeight (1.0f));
 }
+
+void paintLines (juce::Graphics& g, const FooterBar::TextLayout& layout, juce::Colour colour)
+{
+    g.setColour (colour);
+    g.setFont (layout.font);
+    const auto lineHeight = layout.area.getHeight() / (float) juce::jmax (1, layout.lines.size());
+    auto row = layout.area;
+    for (const auto& line : layout.lines)
+        drawText (g, line, row.removeFromTop (lineHeight), juce::Justification::centredLeft, false);
+}
+} // namespace
+
+juce::StringArray wrapText (const juce::String& text, const juce::Font& font, float width)
+{
+    juce::StringArray words;
+    for (auto rest = text;;)
+    {
+        const auto space = rest.indexOfChar (' ');
+        if (space < 0)
+        {
+            words.add (rest);
+            break;
+        }
+        words.add (rest.substring (0, space));
+        rest = rest.substring (space + 1);
+    }
+
+    juce::StringArray lines;
+    auto line = words[0];
+    for (int i = 1; i < words.size(); ++i)
+    {
+        const auto longer = line + " " + words[i];
+        if (font.getStringWidthFloat (longer) <= width)
+        {
+            line = longer;
+            continue;
+        }
+        lines.add (line);
+        line = words[i];
+    }
+    lines.add (line);
+    return lines;
+}
+
+/** The long help text, raised over the body from the footer's bottom edge; the mouse goes through. */
+class FooterBar::RaisedHelp : public juce::Component
+{
+public:
+    explicit RaisedHelp (FooterBar& owner) : footer (owner)
+    {
+        setInterceptsMouseClicks (false, false);
+        setOpaque (true);
+        setAccessible (false); // what it shows is each control's description already
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        paintStrip (g, getLocalBounds().toFloat(), true);
+        auto layout = footer.textLayout();
+        layout.area = getLocalArea (&footer, layout.area);
+        paintLines (g, layout, palette().textDim);
+    }
+
+private:
+    FooterBar& footer;
+};
 
 FooterBar::FooterBar (juce::Component& contentToWatch) : content (contentToWatch)
 {
     content.addMouseListener (this, true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 FooterBar::~FooterBar()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     content.removeMouseListener (this);
+    if (raisedHelp != nullptr)
+        content.removeChildComponent (raisedHelp.get());
 }
 
 void FooterBar::addItem (juce::Component& item, int preferredWidth)
@@ -27,6 +118,19 @@ void FooterBar::addItem (juce::Component& item, int preferredWidth)
     items.emplace_back (&item, preferredWidth);
     addAndMakeVisible (item);
     resized();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> FooterBar::createAccessibilityHandler()
+{
+    return createIgnoredAccessibilityHandler (*this); // the help line is each control's description
+}
+
+std::vector<juce::Component*> FooterBar::focusOrder() const
+{
+    std::vector<juce::Component*> order;
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        order.push_back (it->first);
+    return order;
 }
 
 void FooterBar::showHelpOf (juce::Component* component)
@@ -43,6 +147,7 @@ void FooterBar::showHelpOf (juce::Component* component)
     if (text != helpText)
     {
         helpText = text;
+        updateRaisedHelp();
         repaint();
     }
 }
@@ -55,7 +160,15 @@ void FooterBar::mouseExit (const juce::MouseEvent&)
     if (helpText.isEmpty())
         return;
     helpText.clear();
+    updateRaisedHelp();
     repaint();
+}
+
+void FooterBar::globalFocusChanged (juce::Component* focused)
+{
+    // Keyboard users read the help of the control they reach, as mouse users do of the one under the pointer.
+    if (focused != nullptr && content.isParentOf (focused))
+        showHelpOf (focused);
 }
 
 void FooterBar::resized()
@@ -72,6 +185,12 @@ void FooterBar::resized()
         remaining -= width;
         remaining -= juce::jmin (8, remaining);
     }
+    updateRaisedHelp();
+}
+
+void FooterBar::moved()
+{
+    updateRaisedHelp();
 }
 
 juce::Rectangle<int> FooterBar::textArea() const
@@ -98,34 +217,61 @@ juce::String FooterBar::shownText() const
     return textFont().getStringWidthFloat (idleHint) <= (float) area.getWidth() ? idleHint : shortHint;
 }
 
+FooterBar::TextLayout FooterBar::textLayout() const
+{
+    const auto text = shownText();
+    const auto area = textArea().toFloat();
+    if (text.isEmpty())
+        return { {}, area, textFont(), false };
+
+    const auto font = textFont();
+    if (font.getStringWidthFloat (text) <= area.getWidth())
+        return { juce::StringArray (text), area, font, false };
+
+    const auto smaller = uiFont (11.0f, 0);
+    if (auto lines = wrapText (text, smaller, area.getWidth()); lines.size() <= 2)
+        return { lines, area.withSizeKeepingCentre (area.getWidth(), 2.0f * smaller.getHeight()), smaller, false };
+
+    // Too long for the strip: the whole text, in the strip's own font, on an area that rises from its bottom.
+    auto lines = wrapText (text, font, area.getWidth());
+    const auto height = (float) lines.size() * font.getHeight();
+    const auto bottom = (float) getHeight() - raisedPadding;
+    return { lines, { area.getX(), bottom - height, area.getWidth(), height }, font, true };
+}
+
+const juce::Component* FooterBar::getRaisedHelp() const noexcept
+{
+    return raisedHelp != nullptr && raisedHelp->isVisible() ? raisedHelp.get() : nullptr;
+}
+
+void FooterBar::updateRaisedHelp()
+{
+    const auto layout = textLayout();
+    if (! layout.raised)
+    {
+        if (raisedHelp != nullptr)
+            raisedHelp->setVisible (false);
+        return;
+    }
+    if (raisedHelp == nullptr)
+    {
+        raisedHelp = std::make_unique<RaisedHelp> (*this);
+        content.addChildComponent (*raisedHelp);
+    }
+    const auto inFooter = layout.area.expanded (raisedPadding).withRight ((float) textArea().getRight() + 6.0f)
+                              .withBottom ((float) getHeight());
+    raisedHelp->setBounds (content.getLocalArea (this, inFooter).getSmallestIntegerContainer());
+    raisedHelp->setVisible (true);
+    raisedHelp->toFront (false);
+    raisedHelp->repaint();
+}
+
 void FooterBar::paint (juce::Graphics& g)
 {
-    const auto& p = palette();
-    if (p.skin == Skin::instrument)
-    {
-        g.setColour (p.text);
-        g.fillRect (0.0f, 1.0f, (float) getWidth(), 1.5f);
-    }
-    else
-    {
-        g.setColour (p.bgDeep.withMultipliedAlpha (0.7f));
-        g.fillRect (getLocalBounds());
-        g.setColour (p.line);
-        g.fillRect (0, 0, getWidth(), 1);
-    }
-
-    const auto text = shownText();
-    if (text.isEmpty())
+    paintStrip (g, getLocalBounds().toFloat(), false);
+    const auto layout = textLayout();
+    if (layout.lines.isEmpty() || layout.raised)
         return;
-    const auto area = textArea();
-    g.setColour (helpText.isNotEmpty() ? p.textDim : p.textFaint);
-    g.setFont (textFont());
-    if (g.getCurrentFont().getStringWidthFloat (text) <= (float) area.getWidth())
-    {
-        drawText (g, text, area.toFloat(), juce::Justification::centredLeft, true);
-        return;
-    }
-    g.setFont (uiFont (11.0f, 0));
-    drawFittedText (g, text, area, juce::Justification::centredLeft, 2, 1.0f);
+    paintLines (g, layout, helpText.isNotEmpty() ? palette().textDim : palette().textFaint);
 }
 } // namespace atlas

@@ -2,9 +2,12 @@
 
 #include "atlas/gui/Help.h"
 #include "atlas/gui/Palette.h"
+#include "atlas/gui/onyx/PressHandler.h"
 #include "atlas/gui/shell/PresetBrowser.h"
 #include "atlas/gui/shell/AtlasEditor.h"
+#include "atlas/gui/shell/InterfaceScale.h"
 #include "atlas/processor/AtlasProcessor.h"
+#include "atlas/processor/Version.h"
 
 namespace atlas
 {
@@ -73,9 +76,13 @@ constexpr float interfaceScales[] { 0.75f, 1.0f, 1.25f, 1.5f, 1.75f, 2.0f };
 
 HeaderBar::PresetField::PresetField()
 {
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setHelp (*this, "Presets: click to browse and search; * = edited (Revert in the panel)");
     setTitle ("Preset");
+}
+
+juce::String HeaderBar::PresetField::valueText() const
+{
+    return edited ? text + " *" : text;
 }
 
 void HeaderBar::PresetField::mouseEnter (const juce::MouseEvent&)
@@ -90,10 +97,26 @@ void HeaderBar::PresetField::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
-void HeaderBar::PresetField::mouseDown (const juce::MouseEvent&)
+void HeaderBar::PresetField::mouseDown (const juce::MouseEvent& e)
 {
+    if (! e.mods.isPopupMenu() && onClick)
+        onClick();
+}
+
+bool HeaderBar::PresetField::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::returnKey) && ! key.isKeyCode (juce::KeyPress::spaceKey))
+        return false;
     if (onClick)
         onClick();
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> HeaderBar::PresetField::createAccessibilityHandler()
+{
+    return std::make_unique<onyx::PressHandler> (
+        *this, juce::AccessibilityRole::comboBox, [this] { if (onClick) onClick(); }, std::function<juce::AccessibleState()>(),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<onyx::TextValue> ([this] { return valueText(); }) });
 }
 
 //==============================================================================
@@ -226,6 +249,17 @@ void HeaderBar::resized()
     place (undoButton, 28, c);
 }
 
+std::unique_ptr<juce::AccessibilityHandler> HeaderBar::createAccessibilityHandler()
+{
+    return createIgnoredAccessibilityHandler (*this);
+}
+
+std::vector<juce::Component*> HeaderBar::focusOrder()
+{
+    return { presetField.get(), &previousButton, &nextButton, &saveButton, &undoButton, &redoButton,
+             &chipA, &chipB, &copyButton, &settingsButton };
+}
+
 juce::Rectangle<int> HeaderBar::presetCluster() const
 {
     return presetField->getBounds().getUnion (previousButton.getBounds()).getUnion (saveButton.getBounds());
@@ -236,7 +270,7 @@ void HeaderBar::showPresetBrowser (const juce::String& search)
 {
     if (browser != nullptr)
     {
-        browser.reset();
+        closePresetBrowser();
         return;
     }
     auto* parent = getParentComponent();
@@ -249,7 +283,7 @@ void HeaderBar::showPresetBrowser (const juce::String& search)
         juce::MessageManager::callAsync ([safe]
         {
             if (safe != nullptr)
-                safe->browser.reset();
+                safe->closePresetBrowser();
         });
     };
     browser->onSave = [this] { showSaveDialog(); };
@@ -276,6 +310,17 @@ void HeaderBar::showPresetBrowser (const juce::String& search)
     if (search.isNotEmpty())
         browser->searchBox->setText (search, true);
     browser->searchBox->grabKeyboardFocus();
+}
+
+void HeaderBar::closePresetBrowser()
+{
+    if (browser == nullptr)
+        return;
+    // The keyboard goes back where it came from, not nowhere.
+    const auto hadFocus = browser->hasKeyboardFocus (true);
+    browser.reset();
+    if (hadFocus && presetField->isShowing())
+        presetField->grabKeyboardFocus();
 }
 
 void HeaderBar::showTextPrompt (const juce::String& title, const juce::String& initialText, const juce::String& buttonText,
@@ -329,9 +374,9 @@ juce::PopupMenu HeaderBar::buildSettingsMenu()
 {
     const auto safe = juce::Component::SafePointer<HeaderBar> (this);
     juce::PopupMenu menu;
-    menu.addSectionHeader (productKindName (productCode) + "  v" + version);
+    menu.addSectionHeader (productKindName (productCode) + "  v" + versionString());
 
-    const auto stored = (float) (double) processor.getValueTreeState().state.getProperty ("uiScale", 1.0);
+    const auto stored = storedInterfaceScale (processor.getValueTreeState().state);
     juce::PopupMenu sizes;
     for (auto scale : interfaceScales)
         sizes.addItem (juce::String (juce::roundToInt (scale * 100.0f)) + "%", true, std::abs (stored - scale) <= 0.02f,

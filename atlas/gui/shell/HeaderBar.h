@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace atlas
 {
@@ -23,8 +24,8 @@ class HeaderBar : public juce::Component,
                   public juce::Timer
 {
 public:
-    /** The current preset's name, with "*" while edited; a press opens the browser. */
-    class PresetField : public juce::Component
+    /** The current preset's name, with "*" while edited; a press, Return or Space opens the browser. */
+    class PresetField : public Control
     {
     public:
         PresetField();
@@ -36,14 +37,16 @@ public:
 
         /** The name as drawn: cut with "..." to leave room for the mark on both sides. */
         juce::String shownName() const;
+        /** The whole name as a screen reader reads it, with " *" while edited. */
+        juce::String valueText() const;
 
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
         void mouseDown (const juce::MouseEvent&) override;
+        bool keyPressed (const juce::KeyPress&) override;
         void paint (juce::Graphics&) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     };
-
-    static inline const juce::String version { "1.0.12" };
 
     std::function<void (float)> onScalePicked;
     std::function<void (juce::PopupMenu&)> onSettingsMenu;
@@ -54,10 +57,15 @@ public:
 
     void update();
     void showPresetBrowser (const juce::String& search);
+    void closePresetBrowser();
     void showSaveDialog();
     void showSettingsMenu();
     void showTextPrompt (const juce::String& title, const juce::String& initialText, const juce::String& buttonText,
                          std::function<void (const juce::String&)> onOk);
+
+    /** The header's controls in reading order: the preset field, previous and next, save, undo,
+        redo, A, B, copy and settings. */
+    std::vector<juce::Component*> focusOrder();
 
     /** The settings menu as it would open now. */
     juce::PopupMenu buildSettingsMenu();
@@ -80,6 +88,7 @@ public:
     void timerCallback() override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     juce::Rectangle<int> presetCluster() const;

@@ -126,6 +126,13 @@ void HeaderBar::PresetField::paint (juce::Graphics& g)
         g.setColour (p.skin == Skin::instrument ? juce::Colours::black.withAlpha (0.05f) : p.bgButton.withMultipliedAlpha (0.7f));
         g.fillRoundedRectangle (bounds, 5.0f);
     }
+    if (focusShown())
+    {
+        if (p.skin == Skin::onyx)
+            drawOnyxFocusRing (g, getLocalBounds(), 5.0f);
+        else
+            drawFocusRing (g, bounds.reduced (3.0f), 2.0f);
+    }
     drawIcon (g, chevronDown(), { bounds.getRight() - 10.0f - 12.0f, 0.0f, 12.0f, bounds.getHeight() }, p.textDim, 1.8f);
 
     const auto zone = juce::Rectangle<float> (10.0f, 0.0f, bounds.getWidth() - 36.0f, bounds.getHeight());

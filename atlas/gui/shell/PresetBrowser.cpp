@@ -1,9 +1,11 @@
 #include "atlas/gui/shell/PresetBrowser.h"
 
 #include "atlas/gui/Drawing.h"
+#include "atlas/gui/FocusOrder.h"
 #include "atlas/gui/Fonts.h"
 #include "atlas/gui/Help.h"
 #include "atlas/gui/Palette.h"
+#include "atlas/gui/PressHandler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,9 +53,14 @@ bool PresetBrowser::SearchBox::keyPressed (const juce::KeyPress& key)
 PresetBrowser::Key::Key (const juce::String& text, const juce::String& help, std::function<void()> action)
     : onClick (std::move (action)), label (text)
 {
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTitle (label);
     setHelp (*this, help);
+}
+
+void PresetBrowser::Key::press()
+{
+    if (isEnabled() && onClick)
+        onClick();
 }
 
 void PresetBrowser::Key::mouseEnter (const juce::MouseEvent&)
@@ -70,8 +77,21 @@ void PresetBrowser::Key::mouseExit (const juce::MouseEvent&)
 
 void PresetBrowser::Key::mouseUp (const juce::MouseEvent& e)
 {
-    if (enabled && onClick && getLocalBounds().contains (e.getEventRelativeTo (this).getPosition()))
-        onClick();
+    if (getLocalBounds().contains (e.getEventRelativeTo (this).getPosition()))
+        press();
+}
+
+bool PresetBrowser::Key::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::returnKey) && ! key.isKeyCode (juce::KeyPress::spaceKey))
+        return false;
+    press();
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> PresetBrowser::Key::createAccessibilityHandler()
+{
+    return pressHandler (*this, juce::AccessibilityRole::button, [this] { press(); });
 }
 
 //==============================================================================
@@ -80,9 +100,10 @@ PresetBrowser::PresetBrowser (AtlasProcessor& owner, juce::Component& anchorComp
 {
     setTitle ("Preset browser");
     setHelp (*this, "Presets: type to filter, Up/Down + Enter, click loads, star = favourite");
-    // The search box keeps the keyboard while the user clicks around the panel.
+    // The search box keeps the keyboard while the user clicks around the panel, and Tab stays inside.
     setWantsKeyboardFocus (false);
     setMouseClickGrabsKeyboardFocus (false);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
     searchBox = std::make_unique<SearchBox>();
     searchBox->setMultiLine (false);
@@ -101,6 +122,7 @@ PresetBrowser::PresetBrowser (AtlasProcessor& owner, juce::Component& anchorComp
     addAndMakeVisible (*searchBox);
 
     list.setModel (this);
+    list.setTitle ("Presets");
     list.setRowHeight (28);
     list.setOutlineThickness (0);
     list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
@@ -197,11 +219,10 @@ void PresetBrowser::refresh()
 void PresetBrowser::updateRevertKey()
 {
     const auto edited = presets().isEdited();
-    if (revertKey->enabled == edited)
+    if (revertKey->isEnabled() == edited)
         return;
-    revertKey->enabled = edited;
+    revertKey->setEnabled (edited);
     revertKey->setMouseCursor (edited ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
-    revertKey->repaint();
 }
 
 void PresetBrowser::moveSelection (int delta)
@@ -226,6 +247,35 @@ void PresetBrowser::moveSelection (int delta)
     hover = -1;
     list.scrollToEnsureRowIsOnscreen (row);
     list.repaint();
+}
+
+std::vector<juce::Component*> PresetBrowser::focusOrder()
+{
+    return { searchBox.get(), defaultKey.get(), initKey.get(), revertKey.get(), saveKey.get(), moreKey.get() };
+}
+
+std::unique_ptr<juce::ComponentTraverser> PresetBrowser::createKeyboardFocusTraverser()
+{
+    return std::make_unique<OrderedFocusTraverser> ([safe = juce::Component::SafePointer<PresetBrowser> (this)]
+    {
+        return safe != nullptr ? safe->focusOrder() : std::vector<juce::Component*>();
+    });
+}
+
+bool PresetBrowser::keyPressed (const juce::KeyPress& key)
+{
+    // Reached from the keys: the search field handles its own.
+    if (key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        close();
+        return true;
+    }
+    if (key.isKeyCode (juce::KeyPress::upKey) || key.isKeyCode (juce::KeyPress::downKey))
+    {
+        moveSelection (key.isKeyCode (juce::KeyPress::upKey) ? -1 : 1);
+        return true;
+    }
+    return false;
 }
 
 //==============================================================================
@@ -308,6 +358,12 @@ void PresetBrowser::runAction (int itemId, int entryIndex)
 int PresetBrowser::getNumRows()
 {
     return (int) rows.size();
+}
+
+juce::String PresetBrowser::getNameForRow (int row)
+{
+    // A screen reader reads the rows as painted: headings and preset names.
+    return row >= 0 && row < (int) rows.size() ? rows[(size_t) row].text : juce::String();
 }
 
 juce::MouseCursor PresetBrowser::getMouseCursorForRow (int row)

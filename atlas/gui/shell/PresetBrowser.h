@@ -1,5 +1,6 @@
 #pragma once
 
+#include "atlas/gui/Control.h"
 #include "atlas/processor/AtlasProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,8 +31,9 @@ public:
         bool keyPressed (const juce::KeyPress&) override;
     };
 
-    /** One of the text keys along the bottom; it fires on release inside it, when enabled. */
-    class Key : public juce::Component
+    /** One of the text keys along the bottom; it fires on release inside it, on Return or Space,
+        and by a screen reader's press, when enabled. */
+    class Key : public Control
     {
     public:
         Key (const juce::String& label, const juce::String& help, std::function<void()> onClick);
@@ -39,12 +41,15 @@ public:
         std::function<void()> onClick;
         juce::String label;
         bool hover = false;
-        bool enabled = true;
+
+        void press();
 
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
+        bool keyPressed (const juce::KeyPress&) override;
         void paint (juce::Graphics&) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     };
 
     /** The More menu's item ids. */
@@ -62,6 +67,10 @@ public:
     PresetBrowser (AtlasProcessor& processor, juce::Component& anchor);
     ~PresetBrowser() override;
 
+    /** What Tab walks inside the panel, which keeps the keyboard while it is open: the search
+        field, then the keys that are enabled. */
+    std::vector<juce::Component*> focusOrder();
+
     /** Rebuilds the rows for the search text and takes the Revert key's state. */
     void refresh();
     /** Moves the keyboard selection by a number of preset rows, without wrapping or loading. */
@@ -78,6 +87,7 @@ public:
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     juce::MouseCursor getMouseCursorForRow (int row) override;
+    juce::String getNameForRow (int row) override;
 
     // juce::Component; mouseDown also receives every click in the program, to close on one outside.
     void paint (juce::Graphics&) override;
@@ -85,6 +95,8 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 

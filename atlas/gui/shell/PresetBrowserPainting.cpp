@@ -25,10 +25,18 @@ void PresetBrowser::Key::paint (juce::Graphics& g)
 {
     const auto& p = palette();
     const auto area = getLocalBounds().toFloat().reduced (0.5f);
+    const auto enabled = isEnabled();
     g.setColour (hover && enabled ? p.bgHover : p.bgButton);
     g.fillRoundedRectangle (area, 5.0f);
     g.setColour (p.line);
     g.drawRoundedRectangle (area, 5.0f, 1.0f);
+    if (focusShown())
+    {
+        if (p.skin == Skin::onyx)
+            drawOnyxFocusRing (g, getLocalBounds(), 5.0f);
+        else
+            drawFocusRing (g, area.reduced (3.0f), 2.0f);
+    }
 
     g.setColour (enabled ? p.text : p.textOff);
     g.setFont (uiFont (12.5f, 1));

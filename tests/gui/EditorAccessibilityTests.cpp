@@ -1,0 +1,214 @@
+// The reverb's editor as a screen reader finds it, and every help text as a sighted user reads it.
+#include "atlas/gui/Help.h"
+#include "atlas/gui/Knob.h"
+#include "atlas/gui/onyx/GlassDropdown.h"
+#include "atlas/gui/shell/PresetBrowser.h"
+#include "tests/gui/support/OpenEditor.h"
+
+#include <map>
+#include <optional>
+#include <set>
+
+namespace
+{
+using Role = juce::AccessibilityRole;
+using tundra::test::OpenEditor;
+
+bool isInteractive (Role role)
+{
+    return role == Role::button || role == Role::toggleButton || role == Role::comboBox || role == Role::slider
+           || role == Role::listItem || role == Role::editableText || role == Role::progressBar;
+}
+
+/** Every handler under root, each with the one it hangs from. */
+void walk (juce::AccessibilityHandler& root, std::vector<std::pair<juce::AccessibilityHandler*, juce::AccessibilityHandler*>>& found)
+{
+    for (auto* child : root.getChildren())
+    {
+        found.emplace_back (child, &root);
+        walk (*child, found);
+    }
+}
+
+class EditorAccessibility : public OpenEditor
+{
+protected:
+    std::vector<std::pair<juce::AccessibilityHandler*, juce::AccessibilityHandler*>> tree()
+    {
+        std::vector<std::pair<juce::AccessibilityHandler*, juce::AccessibilityHandler*>> found;
+        if (auto* root = editor->getAccessibilityHandler())
+            walk (*root, found);
+        return found;
+    }
+
+    /** What the control paints as its value, for the kinds of control that paint one. */
+    static std::optional<juce::String> paintedValue (juce::Component& c)
+    {
+        if (auto* knob = dynamic_cast<atlas::Knob*> (&c))
+            return knob->currentText();
+        if (auto* dropdown = dynamic_cast<atlas::onyx::GlassDropdown*> (&c))
+            return dropdown->text();
+        if (auto* field = dynamic_cast<atlas::HeaderBar::PresetField*> (&c))
+            return field->edited ? field->text + " *" : field->text;
+        return std::nullopt;
+    }
+};
+
+TEST_F (EditorAccessibility, EveryControlIsTitledUniquelyDescribedAndShowsItsPaintedValue)
+{
+    const auto found = tree();
+    std::map<juce::AccessibilityHandler*, std::set<juce::String>> titlesByParent;
+    int controls = 0, sliders = 0;
+    for (const auto& [handler, parent] : found)
+    {
+        const auto role = handler->getRole();
+        if (! isInteractive (role))
+            continue;
+        ++controls;
+        auto& component = handler->getComponent();
+        const auto title = handler->getTitle();
+        const auto name = title.isNotEmpty() ? title : juce::String (typeid (component).name());
+        EXPECT_TRUE (title.isNotEmpty()) << name << " has no title";
+        EXPECT_TRUE (titlesByParent[parent].insert (title).second) << "\"" << title << "\" twice in one group";
+        if (role != Role::listItem && role != Role::editableText)
+            EXPECT_TRUE (handler->getDescription().isNotEmpty()) << name << " has no description";
+
+        auto* value = handler->getValueInterface();
+        if (role == Role::slider || role == Role::comboBox || role == Role::progressBar)
+            EXPECT_NE (value, nullptr) << name << " has no value";
+        if (role == Role::slider)
+        {
+            ++sliders;
+            EXPECT_FALSE (value->isReadOnly()) << name;
+        }
+        if (role == Role::button || role == Role::toggleButton)
+            EXPECT_TRUE (handler->getActions().contains (juce::AccessibilityActionType::press)) << name << " cannot be pressed";
+        if (value != nullptr)
+            if (const auto painted = paintedValue (component))
+                EXPECT_EQ (value->getCurrentValueAsString(), *painted) << name;
+    }
+    // Header 10, the screen's 5, style, freeze, 13 knobs, output knob and meter, footer chips.
+    EXPECT_GE (controls, 10 + 5 + 2 + 14 + 1 + 4);
+    EXPECT_EQ (sliders, 5 + 14);
+}
+
+TEST_F (EditorAccessibility, AValueSetThroughTheInterfaceReachesItsParameterAsOneUndoStep)
+{
+    auto& state = processor.getValueTreeState();
+    int checked = 0;
+    for (const auto& [handler, parent] : tree())
+    {
+        if (handler->getRole() != Role::slider)
+            continue;
+        juce::RangedAudioParameter* parameter = nullptr;
+        if (auto* knob = dynamic_cast<atlas::Knob*> (&handler->getComponent()))
+            parameter = knob->parameter;
+        else
+            for (auto* p : state.processor.getParameters())
+                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getName (64) == handler->getTitle())
+                    parameter = ranged;
+        ASSERT_NE (parameter, nullptr) << handler->getTitle();
+
+        auto* value = handler->getValueInterface();
+        const auto target = parameter->getValue() > 0.5f ? 0.25 : 0.75;
+        const auto stepsBefore = undoSteps();
+        value->setValue (target);
+        EXPECT_NEAR (parameter->getValue(), target, 0.02) << handler->getTitle();
+        EXPECT_NEAR (value->getCurrentValue(), target, 0.02) << handler->getTitle();
+        EXPECT_EQ (undoSteps(), stepsBefore + 1) << handler->getTitle();
+        EXPECT_EQ (value->getCurrentValueAsString(), parameter->getCurrentValueAsText()) << handler->getTitle();
+        ++checked;
+    }
+    EXPECT_EQ (checked, 5 + 14);
+}
+
+TEST_F (EditorAccessibility, TheBrowserShowsItsRowsAndThePresetFieldItsName)
+{
+    auto& header = editor->getHeader();
+    auto* fieldHandler = header.getPresetField().getAccessibilityHandler();
+    ASSERT_NE (fieldHandler, nullptr);
+    EXPECT_EQ (fieldHandler->getRole(), Role::comboBox);
+    EXPECT_EQ (fieldHandler->getValueInterface()->getCurrentValueAsString(), processor.getPresetManager().getCurrentPresetName());
+
+    ASSERT_TRUE (fieldHandler->getActions().invoke (juce::AccessibilityActionType::press));
+    auto* browser = header.getBrowser();
+    ASSERT_NE (browser, nullptr);
+    tundra::test::dispatchMessagesFor (50);
+    juce::StringArray rows;
+    for (const auto& [handler, parent] : tree())
+        if (handler->getRole() == Role::listItem)
+            rows.add (handler->getTitle());
+    ASSERT_FALSE (rows.isEmpty()) << "the list's rows are readable";
+    for (const auto& entry : processor.getPresetManager().getEntries())
+        if (browser->list.getNumRowsOnScreen() >= browser->getNumRows())
+            EXPECT_TRUE (rows.contains (entry.name)) << entry.name;
+    EXPECT_TRUE (rows.contains (browser->getNameForRow (0)));
+}
+
+//==============================================================================
+/** Every component of the editor that registered a help text, however deep. */
+void helpedComponents (juce::Component& parent, std::vector<juce::Component*>& found)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (atlas::helpOf (*child).isNotEmpty())
+            found.push_back (child);
+        helpedComponents (*child, found);
+    }
+}
+
+class HelpText : public ::testing::TestWithParam<float>
+{
+protected:
+    HelpText() { processor.setRateAndBufferSizeDetails (48000.0, 512); }
+    ~HelpText() override
+    {
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        atlas::AtlasEditor::forcedSkin().reset();
+    }
+
+    ember::EmberProcessor processor;
+    std::unique_ptr<ember::EmberEditor> editor { dynamic_cast<ember::EmberEditor*> (processor.createEditorIfNeeded()) };
+};
+
+TEST_P (HelpText, EveryHelpTextIsShownWholeWithinTheWindow)
+{
+    editor->setScale (GetParam());
+    auto& content = editor->getContent();
+    auto& footer = editor->getFooter();
+    std::vector<juce::Component*> helped;
+    helpedComponents (content, helped);
+    ASSERT_GE (helped.size(), 30u);
+
+    int raised = 0;
+    for (auto* c : helped)
+    {
+        const auto text = atlas::helpOf (*c);
+        const juce::MouseEvent over { juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      c, c, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false };
+        footer.mouseMove (over);
+        const auto layout = footer.textLayout();
+        EXPECT_EQ (layout.lines.joinIntoString (" "), text);
+        for (const auto& line : layout.lines)
+            EXPECT_LE (layout.font.getStringWidthFloat (line), layout.area.getWidth() + 0.01f) << line;
+        EXPECT_LE (layout.font.getHeight() * (float) layout.lines.size(), layout.area.getHeight() + 0.01f) << text;
+        const auto inContent = content.getLocalArea (&footer, layout.area);
+        EXPECT_TRUE (content.getLocalBounds().toFloat().contains (inContent)) << text;
+        if (layout.raised)
+        {
+            ++raised;
+            auto* shown = footer.getRaisedHelp();
+            ASSERT_NE (shown, nullptr) << text;
+            EXPECT_TRUE (shown->getBounds().toFloat().contains (inContent)) << text;
+        }
+        else
+        {
+            EXPECT_EQ (footer.getRaisedHelp(), nullptr) << text;
+        }
+    }
+    EXPECT_GE (raised, 1) << "the longest texts rise above the footer";
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, HelpText, ::testing::Values (0.75f, 1.0f, 2.0f));
+} // namespace

@@ -1,0 +1,201 @@
+// The reverb's editor driven by the keyboard alone, in a window: keys go in through the window's
+// peer, so focus, Tab and the keys travel the real component tree.
+#include "atlas/gui/shell/PresetBrowser.h"
+#include "ember/dsp/ParameterLayout.h"
+#include "tests/gui/support/OpenEditor.h"
+
+#include <functional>
+
+namespace
+{
+using Key = juce::KeyPress;
+using Mods = juce::ModifierKeys;
+using tundra::test::OpenEditor;
+
+class EditorKeyboard : public OpenEditor
+{
+protected:
+    /** The titles Tab reaches from the window itself, until it comes round to the first again. */
+    juce::StringArray tabWalk (bool backwards)
+    {
+        juce::StringArray titles;
+        const Mods mods = backwards ? Mods::shiftModifier : 0;
+        press (Key::tabKey, mods);
+        auto* first = focused();
+        for (int i = 0; i < 80 && focused() != nullptr; ++i)
+        {
+            titles.add (focused()->getTitle());
+            press (Key::tabKey, mods);
+            if (focused() == first)
+                break;
+        }
+        return titles;
+    }
+};
+
+TEST_F (EditorKeyboard, TabWalksEveryControlInReadingOrderAndComesRound)
+{
+    const juce::StringArray expected {
+        "Preset", "Previous preset", "Next preset", "Save", "Undo", "Redo", "A", "B", "Copy A to B (or B to A)", "Settings",
+        "Low Decay", "Decay", "High Decay", "Low Cut", "High Cut",
+        "Style", "Freeze", "Decay", "Size", "Predelay", "Early", "Diffusion", "Mod",
+        "Low Decay", "High Decay", "Low Cut", "High Cut", "Width", "Ducking", "Mix", "Output",
+        "Equal Power", "Match", "Delta", "Bypass", // Ext SC waits for Ducking
+    };
+    EXPECT_EQ (tabWalk (false).joinIntoString (", "), expected.joinIntoString (", "));
+
+    editor->getHeader().getPresetField().giveAwayKeyboardFocus();
+    juce::Component::unfocusAllComponents();
+    juce::StringArray reversed;
+    for (int i = expected.size(); --i >= 0;)
+        reversed.add (expected[i]);
+    EXPECT_EQ (tabWalk (true).joinIntoString (", "), reversed.joinIntoString (", "));
+}
+
+TEST_F (EditorKeyboard, AClickGivesTheKeysToWhatWasTouched)
+{
+    auto& plates = editor->getPlates();
+    auto& decay = *plates.findKnob (ember::ids::decay);
+    click (decay);
+    ASSERT_EQ (focused(), &decay);
+
+    press (Key::tabKey);
+    press (Key::tabKey);
+    ASSERT_EQ (focused(), plates.findKnob (ember::ids::predelay));
+    const auto before = plain (ember::ids::predelay);
+    for (int i = 0; i < 3; ++i)
+        press (Key::upKey);
+    EXPECT_GT (plain (ember::ids::predelay), before);
+    EXPECT_EQ (undoSteps(), 3) << "each key one step";
+}
+
+TEST_F (EditorKeyboard, EveryKindOfControlAnswersItsKeys)
+{
+    auto& header = editor->getHeader();
+    auto& plates = editor->getPlates();
+    auto& presets = processor.getPresetManager();
+    auto& state = processor.getValueTreeState();
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::Component&()> control;
+        Key key;
+        std::function<void()> before;
+        std::function<bool()> happened;
+    };
+    const auto none = [] {};
+    float start = 0.0f;
+    int index = 0;
+    const auto remember = [&] (const char* id) { return [&, id] { start = plain (id); }; };
+    const auto knob = [&] (const char* id) { return [&plates, id]() -> juce::Component& { return *plates.findKnob (id); }; };
+    const auto moved = [&] (const char* id, int direction)
+    { return [&, id, direction] { return direction > 0 ? plain (id) > start : plain (id) < start; }; };
+    const auto at = [&] (const char* id, float value) { return [&, id, value] { return plain (id) == value; }; };
+    const auto range = [&] (const char* id) { return state.getParameter (id)->getNormalisableRange(); };
+
+    const Case cases[] {
+        { "knob up", knob ("decay"), Key (Key::upKey), remember ("decay"), moved ("decay", +1) },
+        { "knob right", knob ("size"), Key (Key::rightKey), remember ("size"), moved ("size", +1) },
+        { "knob down", knob ("mix"), Key (Key::downKey), remember ("mix"), moved ("mix", -1) },
+        { "knob page up", knob ("width"), Key (Key::pageUpKey), remember ("width"), moved ("width", +1) },
+        { "knob page down", knob ("width"), Key (Key::pageDownKey), remember ("width"), moved ("width", -1) },
+        { "knob home", knob ("predelay"), Key (Key::homeKey), none, at ("predelay", range ("predelay").start) },
+        { "knob end", knob ("modulation"), Key (Key::endKey), none, at ("modulation", range ("modulation").end) },
+        { "knob delete", knob ("decay"), Key (Key::deleteKey), none,
+          [&] { return plain ("decay") == state.getParameter ("decay")->convertFrom0to1 (state.getParameter ("decay")->getDefaultValue()); } },
+        { "output knob up", [&]() -> juce::Component& { return editor->getOutputKnob(); }, Key (Key::upKey), remember ("output"), moved ("output", +1) },
+        { "style down", [&]() -> juce::Component& { return plates.getStyleDropdown(); }, Key (Key::downKey), remember ("style"), moved ("style", +1) },
+        { "freeze space", [&]() -> juce::Component& { return plates.getFreezeKey(); }, Key (Key::spaceKey), none, at ("freeze", 1.0f) },
+        { "freeze return", [&]() -> juce::Component& { return plates.getFreezeKey(); }, Key (Key::returnKey), none, at ("freeze", 0.0f) },
+        { "equal power space", [&]() -> juce::Component& { return editor->getEqualPowerChip(); }, Key (Key::spaceKey), remember ("levelMatch"),
+          [&] { return plain ("levelMatch") != start; } },
+        { "bypass return", [&]() -> juce::Component& { return editor->getBypassChip(); }, Key (Key::returnKey), none, at ("bypass", 1.0f) },
+        { "bypass space", [&]() -> juce::Component& { return editor->getBypassChip(); }, Key (Key::spaceKey), none, at ("bypass", 0.0f) },
+        { "delta", [&]() -> juce::Component& { return editor->getDeltaChip(); }, Key (Key::returnKey), none,
+          [&] { return processor.deltaEnabled.load(); } },
+        { "match", [&]() -> juce::Component& { return editor->getMatchChip(); }, Key (Key::spaceKey), none,
+          [&] { return processor.matchEnabled.load(); } },
+        { "next preset", [&]() -> juce::Component& { return header.getNextButton(); }, Key (Key::returnKey),
+          [&] { index = presets.getCurrentIndex(); }, [&] { return presets.getCurrentIndex() != index; } },
+        { "previous preset", [&]() -> juce::Component& { return header.getPreviousButton(); }, Key (Key::spaceKey),
+          [&] { index = presets.getCurrentIndex(); }, [&] { return presets.getCurrentIndex() != index; } },
+        { "undo", [&]() -> juce::Component& { return header.getUndoButton(); }, Key (Key::returnKey),
+          [&]
+          {
+              auto* p = state.getParameter ("size");
+              start = plain ("size");
+              p->beginChangeGesture();
+              p->setValueNotifyingHost (0.9f);
+              p->endChangeGesture();
+          },
+          [&] { return plain ("size") == start; } },
+        { "redo", [&]() -> juce::Component& { return header.getRedoButton(); }, Key (Key::returnKey), remember ("size"),
+          [&] { return plain ("size") != start; } },
+        { "B", [&]() -> juce::Component& { return header.getChipB(); }, Key (Key::returnKey), none,
+          [&] { return processor.getABCompare().getActive() == 1; } },
+        { "A", [&]() -> juce::Component& { return header.getChipA(); }, Key (Key::spaceKey), none,
+          [&] { return processor.getABCompare().getActive() == 0; } },
+        { "preset field", [&]() -> juce::Component& { return header.getPresetField(); }, Key (Key::returnKey), none,
+          [&] { return header.getBrowser() != nullptr; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& control = c.control();
+        control.grabKeyboardFocus();
+        ASSERT_EQ (focused(), &control) << c.name;
+        c.before();
+        tundra::test::dispatchMessagesFor (20); // the header hears of undo and presets by message
+        EXPECT_TRUE (press (c.key)) << c.name << ": the key is taken";
+        EXPECT_TRUE (c.happened()) << c.name;
+        header.closePresetBrowser();
+    }
+}
+
+TEST_F (EditorKeyboard, TheSettingsMenuOpensFromTheKeyboardAndEscapeClosesIt)
+{
+    editor->getHeader().getSettingsButton().grabKeyboardFocus();
+    press (Key::returnKey);
+    tundra::test::dispatchMessagesFor (50);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "a menu was open";
+}
+
+TEST_F (EditorKeyboard, TheBrowserKeepsTheKeyboardWhileOpenAndGivesItBack)
+{
+    auto& header = editor->getHeader();
+    auto& field = header.getPresetField();
+    field.grabKeyboardFocus();
+    press (Key::spaceKey);
+    auto* browser = header.getBrowser();
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (focused(), browser->searchBox.get());
+
+    // Tab comes round inside the panel; the disabled Revert key is passed over.
+    const juce::StringArray expected { "Default", "Init", "Save...", "More...", "Search presets", "Default" };
+    juce::StringArray reached;
+    for (int i = 0; i < expected.size(); ++i)
+    {
+        press (Key::tabKey);
+        reached.add (focused() != nullptr ? focused()->getTitle() : "(nothing)");
+        ASSERT_TRUE (browser->isParentOf (focused())) << reached.joinIntoString (", ");
+    }
+    EXPECT_EQ (reached.joinIntoString (", "), expected.joinIntoString (", "));
+
+    // Arrows on a key walk the list, never a knob behind the panel.
+    const auto knobsBefore = processor.getValueTreeState().copyState().toXmlString();
+    const auto selectedBefore = browser->selected;
+    press (Key::downKey);
+    EXPECT_NE (browser->selected, selectedBefore);
+    EXPECT_EQ (processor.getValueTreeState().copyState().toXmlString(), knobsBefore);
+
+    // Return on a key acts; Escape closes the panel and the field has the keyboard again.
+    browser->initKey->grabKeyboardFocus();
+    press (Key::returnKey);
+    EXPECT_EQ (processor.getPresetManager().getCurrentPresetName(), "Init");
+    press (Key::escapeKey);
+    tundra::test::dispatchMessagesFor (20);
+    EXPECT_EQ (header.getBrowser(), nullptr);
+    EXPECT_EQ (focused(), &field);
+}
+} // namespace

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "ember/dsp/EmberProcessor.h"
+#include "ember/gui/EmberEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace tundra::test
+{
+/** Runs the message loop for a while; the test programs have no loop of their own. */
+inline void dispatchMessagesFor (int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+}
+
+/** The reverb's editor in a window of its own that has the keyboard: keys and clicks go in as
+    the window system hands them over, through the window's peer and the whole component tree. */
+class OpenEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        editor.reset (dynamic_cast<ember::EmberEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "no display to open a window on";
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible (true);
+        peer = editor->getPeer();
+        ASSERT_NE (peer, nullptr);
+        // A new window is mapped in its own time; the keyboard follows once it is.
+        for (int attempt = 0; attempt < 200 && ! peer->isFocused(); ++attempt)
+        {
+            peer->grabFocus();
+            dispatchMessagesFor (10);
+        }
+        ASSERT_TRUE (peer->isFocused()) << "the window never got the keyboard";
+        processor.getUndoManager().clearUndoHistory();
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+        {
+            editor->getHeader().closePresetBrowser();
+            juce::PopupMenu::dismissAllActiveMenus();
+            editor->removeFromDesktop();
+            processor.editorBeingDeleted (editor.get());
+            editor.reset();
+        }
+        atlas::AtlasEditor::forcedSkin().reset();
+    }
+
+    /** A key as the window system delivers it: down, pressed. */
+    bool press (const juce::KeyPress& key)
+    {
+        peer->handleKeyUpOrDown (true);
+        return peer->handleKeyPress (key);
+    }
+    bool press (int keyCode, juce::ModifierKeys mods = {}) { return press (juce::KeyPress (keyCode, mods, 0)); }
+
+    /** A left click at the middle of a component, through the window. */
+    void click (juce::Component& c, juce::ModifierKeys extra = {})
+    {
+        const auto at = editor->getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
+        const auto time = juce::Time::getMillisecondCounter() + (juce::int64) (clicks += 1000); // never a double-click
+        const auto down = extra.withFlags (juce::ModifierKeys::leftButtonModifier);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, down, 1.0f, 0.0f, time);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, extra, 1.0f, 0.0f, time + 50);
+    }
+
+    static juce::Component* focused() { return juce::Component::getCurrentlyFocusedComponent(); }
+
+    float plain (const juce::String& id)
+    {
+        auto* p = processor.getValueTreeState().getParameter (id);
+        return p->convertFrom0to1 (p->getValue());
+    }
+
+    int undoSteps() { return processor.getUndoManager().getUndoDescriptions().size(); }
+
+    ember::EmberProcessor processor;
+    std::unique_ptr<ember::EmberEditor> editor;
+    juce::ComponentPeer* peer = nullptr;
+
+private:
+    juce::int64 clicks = 0;
+};
+} // namespace tundra::test
