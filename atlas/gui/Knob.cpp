@@ -271,24 +271,13 @@ bool Knob::keyPressed (const juce::KeyPress& key)
     if (! isEnabled())
         return false;
 
-    const auto small = key.getModifiers().isShiftDown() ? 0.005f : 0.02f;
     const auto code = key.getKeyCode();
     if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
         resetToDefault();
     else if (code == juce::KeyPress::returnKey)
         showTextEntry();
-    else if (code == juce::KeyPress::pageUpKey)
-        setValue (value + 0.1f, false);
-    else if (code == juce::KeyPress::pageDownKey)
-        setValue (value - 0.1f, false);
-    else if (code == juce::KeyPress::endKey)
-        setValue (1.0f, false);
-    else if (code == juce::KeyPress::homeKey)
-        setValue (0.0f, false);
-    else if (code == juce::KeyPress::leftKey || code == juce::KeyPress::downKey)
-        setValue (value - small, false);
-    else if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
-        setValue (value + small, false);
+    else if (const auto target = keyedValue (key, value))
+        setValue (*target, false);
     else
         return false;
     return true;

@@ -4,6 +4,7 @@
 #include "atlas/gui/Control.h"
 #include "atlas/gui/ParameterAttachment.h"
 #include "atlas/gui/Palette.h"
+#include "atlas/gui/SliderKeys.h"
 #include "atlas/gui/Wheel.h"
 #include "atlas/gui/onyx/Finish.h"
 
@@ -102,7 +103,7 @@ public:
         juce::String getCurrentValueAsString() const override { return knob.currentText(); }
         void setValue (double newValue) override { knob.setValue ((float) newValue, false); }
         void setValueAsString (const juce::String& text) override;
-        AccessibleValueRange getRange() const override { return { { 0.0, 1.0 }, 0.01 }; }
+        AccessibleValueRange getRange() const override { return { { 0.0, 1.0 }, smallKeyStep }; }
 
     private:
         Knob& knob;

@@ -3,6 +3,7 @@
 #include "atlas/gui/Drawing.h"
 #include "atlas/gui/Help.h"
 #include "atlas/gui/Palette.h"
+#include "atlas/gui/SliderKeys.h"
 
 #include <cmath>
 
@@ -21,7 +22,7 @@ public:
     juce::String getCurrentValueAsString() const override { return item.getParameter().getCurrentValueAsText(); }
     void setValue (double newValue) override { item.setValue ((float) newValue); }
     void setValueAsString (const juce::String& text) override { item.setValue (item.getParameter().getValueForText (text)); }
-    AccessibleValueRange getRange() const override { return { { 0.0, 1.0 }, EmberScreenItem::smallStep }; }
+    AccessibleValueRange getRange() const override { return { { 0.0, 1.0 }, atlas::smallKeyStep }; }
 
 private:
     EmberScreenItem& item;
@@ -120,23 +121,11 @@ bool EmberScreenItem::keyPressed (const juce::KeyPress& key)
     if (! isEnabled())
         return false;
 
-    const auto value = parameter.getValue();
-    const auto step = key.getModifiers().isShiftDown() ? fineStep : smallStep;
     const auto code = key.getKeyCode();
     if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
         setValue (parameter.getDefaultValue());
-    else if (code == juce::KeyPress::homeKey)
-        setValue (0.0f);
-    else if (code == juce::KeyPress::endKey)
-        setValue (1.0f);
-    else if (code == juce::KeyPress::pageUpKey)
-        setValue (value + bigStep);
-    else if (code == juce::KeyPress::pageDownKey)
-        setValue (value - bigStep);
-    else if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
-        setValue (value + step);
-    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
-        setValue (value - step);
+    else if (const auto target = atlas::keyedValue (key, parameter.getValue()))
+        setValue (*target);
     else
         return false;
     return true;

@@ -36,8 +36,6 @@ public:
     /** Called when the item gains or loses keyboard focus. */
     std::function<void()> onFocusChange;
 
-    static constexpr float smallStep = 0.02f, fineStep = 0.005f, bigStep = 0.1f; ///< of the normalised range
-
     void paint (juce::Graphics&) override;
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;

@@ -71,21 +71,29 @@ TEST_F (EditorAccessibility, EveryControlIsTitledUniquelyDescribedAndShowsItsPai
         EXPECT_TRUE (title.isNotEmpty()) << name << " has no title";
         EXPECT_TRUE (titlesByParent[parent].insert (title).second) << "\"" << title << "\" twice in one group";
         if (role != Role::listItem && role != Role::editableText)
+        {
             EXPECT_TRUE (handler->getDescription().isNotEmpty()) << name << " has no description";
+        }
 
         auto* value = handler->getValueInterface();
         if (role == Role::slider || role == Role::comboBox || role == Role::progressBar)
+        {
             EXPECT_NE (value, nullptr) << name << " has no value";
+        }
         if (role == Role::slider)
         {
             ++sliders;
             EXPECT_FALSE (value->isReadOnly()) << name;
         }
         if (role == Role::button || role == Role::toggleButton)
+        {
             EXPECT_TRUE (handler->getActions().contains (juce::AccessibilityActionType::press)) << name << " cannot be pressed";
-        if (value != nullptr)
-            if (const auto painted = paintedValue (component))
-                EXPECT_EQ (value->getCurrentValueAsString(), *painted) << name;
+        }
+        const auto painted = paintedValue (component);
+        if (value != nullptr && painted.has_value())
+        {
+            EXPECT_EQ (value->getCurrentValueAsString(), *painted) << name;
+        }
     }
     // Header 10, the screen's 5, style, freeze, 13 knobs, output knob and meter, footer chips.
     EXPECT_GE (controls, 10 + 5 + 2 + 14 + 1 + 4);
@@ -139,10 +147,11 @@ TEST_F (EditorAccessibility, TheBrowserShowsItsRowsAndThePresetFieldItsName)
         if (handler->getRole() == Role::listItem)
             rows.add (handler->getTitle());
     ASSERT_FALSE (rows.isEmpty()) << "the list's rows are readable";
-    for (const auto& entry : processor.getPresetManager().getEntries())
-        if (browser->list.getNumRowsOnScreen() >= browser->getNumRows())
-            EXPECT_TRUE (rows.contains (entry.name)) << entry.name;
-    EXPECT_TRUE (rows.contains (browser->getNameForRow (0)));
+    // The rows on screen, by the names they paint.
+    for (int row = 0; row < juce::jmin (browser->getNumRows(), browser->list.getNumRowsOnScreen()); ++row)
+    {
+        EXPECT_TRUE (rows.contains (browser->rows[(size_t) row].text)) << row;
+    }
 }
 
 //==============================================================================

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+namespace atlas
+{
+/** Key steps of a slider-like control, in its normalised range. */
+constexpr float smallKeyStep = 0.02f, fineKeyStep = 0.005f, bigKeyStep = 0.1f;
+
+/** The normalised value a key asks a slider-like control for: the arrows a small step up or down
+    (Shift a fine one), Page Up and Page Down a big step, Home and End the ends; none for other
+    keys. The result may lie outside 0 ... 1: the control limits it. */
+inline std::optional<float> keyedValue (const juce::KeyPress& key, float value)
+{
+    const auto step = key.getModifiers().isShiftDown() ? fineKeyStep : smallKeyStep;
+    if (key.isKeyCode (juce::KeyPress::homeKey))
+        return 0.0f;
+    if (key.isKeyCode (juce::KeyPress::endKey))
+        return 1.0f;
+    if (key.isKeyCode (juce::KeyPress::pageUpKey))
+        return value + bigKeyStep;
+    if (key.isKeyCode (juce::KeyPress::pageDownKey))
+        return value - bigKeyStep;
+    if (key.isKeyCode (juce::KeyPress::upKey) || key.isKeyCode (juce::KeyPress::rightKey))
+        return value + step;
+    if (key.isKeyCode (juce::KeyPress::downKey) || key.isKeyCode (juce::KeyPress::leftKey))
+        return value - step;
+    return std::nullopt;
+}
+} // namespace atlas
