@@ -5,20 +5,14 @@
 # have no include guard, so the copy of the wrapper drops its own later include of them.
 # Linux only: the Windows wrapper is JUCE's own, unchanged.
 
+include(JucePatching)
+
 # A plug-in format's wrapper target (VST3, LV2) compiles JUCE's wrapper source from its interface
 # library: this hands it the copy in copy_dir instead, quiet like the rest of JUCE's code.
 function(tundra_compile_wrapper_from_copy format copy_dir)
-    set(library juce_audio_plugin_client_${format})
     set(name juce_audio_plugin_client_${format}.cpp)
-    get_target_property(sources ${library} INTERFACE_SOURCES)
-    set(original_source "${JUCE_MODULES_DIR}/juce_audio_plugin_client/${name}")
-    list(FIND sources "${original_source}" index)
-    if(index EQUAL -1)
-        message(FATAL_ERROR "${library} no longer lists ${original_source}")
-    endif()
-    list(REMOVE_AT sources ${index})
-    list(APPEND sources "${copy_dir}/${name}")
-    set_property(TARGET ${library} PROPERTY INTERFACE_SOURCES "${sources}")
+    tundra_swap_interface_source(juce_audio_plugin_client_${format}
+        "${JUCE_MODULES_DIR}/juce_audio_plugin_client/${name}" "${copy_dir}/${name}")
     set_source_files_properties("${copy_dir}/${name}" TARGET_DIRECTORY TundraReverb_${format} PROPERTIES COMPILE_OPTIONS -w)
 endfunction()
 
@@ -58,9 +52,7 @@ function(tundra_use_idle_message_thread)
         message(FATAL_ERROR "${wrapper_source} no longer includes the run-loop internals as expected")
     endif()
     string(REPLACE "${run_loop_include}" "// juce_linux_EventLoopInternal.h: included by juce_LinuxMessageThread.h" wrapper "${wrapper}")
-    # Written through configure_file, which leaves an unchanged file alone, so nothing rebuilds needlessly.
-    file(WRITE "${CMAKE_BINARY_DIR}/juce-patched/juce_VST3_Wrapper.cpp.in" "${wrapper}")
-    configure_file("${CMAKE_BINARY_DIR}/juce-patched/juce_VST3_Wrapper.cpp.in" "${copy}/VST3/juce_VST3_Wrapper.cpp" COPYONLY)
+    tundra_write_copy("${copy}/VST3/juce_VST3_Wrapper.cpp" "${wrapper}")
 
     tundra_compile_wrapper_from_copy(VST3 "${copy}")
 endfunction()

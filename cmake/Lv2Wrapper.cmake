@@ -12,15 +12,7 @@
 # - the default preset's program property is described.
 # Each change must find JUCE's text as it was, or the configuration stops.
 
-# Replaces original with replacement in the variable text_var, which must hold it.
-function(_tundra_change text_var original replacement)
-    string(FIND "${${text_var}}" "${original}" found)
-    if(found EQUAL -1)
-        message(FATAL_ERROR "JUCE's LV2 wrapper no longer holds the text a change replaces:\n${original}")
-    endif()
-    string(REPLACE "${original}" "${replacement}" result "${${text_var}}")
-    set(${text_var} "${result}" PARENT_SCOPE)
-endfunction()
+include(JucePatching)
 
 function(tundra_patch_lv2_wrapper)
     if(NOT TARGET TundraReverb_LV2)
@@ -33,36 +25,34 @@ function(tundra_patch_lv2_wrapper)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${wrapper_source}")
     file(READ "${wrapper_source}" wrapper)
 
-    _tundra_change(wrapper
+    tundra_replace_text(wrapper "JUCE's LV2 wrapper"
         "#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>"
         "#include \"../utility/juce_LinuxMessageThread.h\"")
-    _tundra_change(wrapper
+    tundra_replace_text(wrapper "JUCE's LV2 wrapper"
         "            audio.copyFrom (i, 0, ports.getBufferForAudioInput (i), audio.getNumSamples());"
         "            if (const auto* input = ports.getBufferForAudioInput (i)) audio.copyFrom (i, 0, input, audio.getNumSamples()); else audio.clear (i, 0, audio.getNumSamples());")
-    _tundra_change(wrapper
+    tundra_replace_text(wrapper "JUCE's LV2 wrapper"
         "              \"lv2:Plugin\"\n             #endif"
         "              \"lv2:ReverbPlugin , doap:Project\"\n             #endif")
-    _tundra_change(wrapper
+    tundra_replace_text(wrapper "JUCE's LV2 wrapper"
         "              \"\\t\\tfoaf:homepage <\" JucePlugin_ManufacturerWebsite \"> ;\\n\"\n              \"\\t\\tfoaf:mbox <\" JucePlugin_ManufacturerEmail \"> ;\\n\"\n"
         "")
-    _tundra_change(wrapper
+    tundra_replace_text(wrapper "JUCE's LV2 wrapper"
         "\"\\t\\trdf:value \" << value << \" ;\\n\""
         "\"\\t\\trdf:value \" << (dynamic_cast<const RangedAudioParameter*> (&param) != nullptr ? dynamic_cast<const RangedAudioParameter*> (&param)->convertFrom0to1 (value) : value) << \" ;\\n\"")
-    _tundra_change(wrapper
+    tundra_replace_text(wrapper "JUCE's LV2 wrapper"
         "\"\\tlv2:portProperty lv2:enumeration \" << (param.isBoolean() ? \", lv2:toggled \" : \"\") << \";\\n\""
         "\"\"")
-    _tundra_change(wrapper
+    tundra_replace_text(wrapper "JUCE's LV2 wrapper"
         "              \"\\t\\tui:noUserResize ,\\n\" // resize and noUserResize are always present in the extension data array\n"
         "")
-    _tundra_change(wrapper
+    tundra_replace_text(wrapper "JUCE's LV2 wrapper"
         "\"\\t\\t\" << resizeFeatureString << \" ,\\n\"\n              \"\\t\\topts:interface ,\\n\""
         "\"\\t\\t\" << resizeFeatureString << \" ,\\n\"")
-    _tundra_change(wrapper
+    tundra_replace_text(wrapper "JUCE's LV2 wrapper"
         "        return Result::ok();\n    }\n\n    static std::vector<const AudioProcessorParameterGroup*>"
         "        os << \"<\" << JucePluginLV2UriProgram << \">\\n\\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;\\n\\trdfs:label \\\"Program\\\" .\\n\";\n\n        return Result::ok();\n    }\n\n    static std::vector<const AudioProcessorParameterGroup*>")
-    # Written through configure_file, which leaves an unchanged file alone, so nothing rebuilds needlessly.
-    file(WRITE "${CMAKE_BINARY_DIR}/juce-patched/juce_LV2_Client.cpp.in" "${wrapper}")
-    configure_file("${CMAKE_BINARY_DIR}/juce-patched/juce_LV2_Client.cpp.in" "${copy}/LV2/juce_LV2_Client.cpp" COPYONLY)
+    tundra_write_copy("${copy}/LV2/juce_LV2_Client.cpp" "${wrapper}")
     configure_file("${client}/juce_audio_plugin_client_LV2.cpp" "${copy}/juce_audio_plugin_client_LV2.cpp" COPYONLY)
 
     tundra_compile_wrapper_from_copy(LV2 "${copy}")

@@ -62,13 +62,14 @@ namespace
             bytes.append ("", 1);
     }
 
-    /** Desktops run a settings manager (XSETTINGS) that names the theme. Where none does, JUCE
-        asks gsettings in a child process instead, forking the whole host the first time a
-        window opens, in the plug-in too, while the host's audio thread runs. */
-    void publishThemeName (Display* display, bool evenWhereOwned)
+    Atom settingsSelection (Display* display) { return XInternAtom (display, "_XSETTINGS_S0", False); }
+
+    /** Desktops run a settings manager (XSETTINGS) that names the theme. Where none does, a
+        JUCE app asks gsettings in a child process instead, forking itself when a window opens. */
+    void publishThemeName (Display* display)
     {
-        const auto selection = XInternAtom (display, "_XSETTINGS_S0", False);
-        if (! evenWhereOwned && XGetSelectionOwner (display, selection) != None)
+        const auto selection = settingsSelection (display);
+        if (XGetSelectionOwner (display, selection) != None)
             return;
 
         constexpr juce::uint32 serial = 1, stringType = 1;
@@ -146,7 +147,7 @@ namespace
     }
 } // namespace
 
-bool prepareHost (bool ownTheme)
+bool prepareHost (ThemeName themeName)
 {
     XInitThreads();
     XSetErrorHandler (reportError);
@@ -156,9 +157,16 @@ bool prepareHost (bool ownTheme)
     if (keptOpen == nullptr)
         return false;
     createWindowManagerAtoms (keptOpen.get());
-    publishThemeName (keptOpen.get(), ownTheme);
+    if (themeName == ThemeName::publishWhereMissing)
+        publishThemeName (keptOpen.get());
     XSync (keptOpen.get(), False);
     return true;
+}
+
+bool settingsManagerRuns()
+{
+    const DisplayConnection display (XOpenDisplay (nullptr));
+    return display != nullptr && XGetSelectionOwner (display.get(), settingsSelection (display.get())) != None;
 }
 
 juce::Rectangle<int> screenArea()

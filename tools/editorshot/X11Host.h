@@ -4,16 +4,28 @@
 
 namespace tundra::x11
 {
+/** What prepareHost does about the desktop's theme name. */
+enum class ThemeName
+{
+    /** Publishes one as a settings manager does, unless another client already publishes one. */
+    publishWhereMissing,
+    /** Publishes none: the server stays a bare one as far as settings go (a bare window manager's). */
+    leaveUnpublished
+};
+
 /** What a host does before anything in the process uses X, plug-ins included: turns on Xlib's
     thread support (a plug-in's editor talks to the server from its own connection and thread),
     reports X errors on stderr instead of letting Xlib end the process, as toolkits do, and makes
     a bare server (Xvfb) look like a desktop's: it creates the window manager's atoms that JUCE
-    sets properties by and, where no settings manager runs, publishes a theme name as one does.
-    False when there is no display.
-    Where another client already publishes a theme name, it is left to it, unless ownTheme: then
-    this process publishes its own for as long as it runs, as one that opens editors must where
-    the other client may go away first (another test process on the same display). */
-bool prepareHost (bool ownTheme = false);
+    sets properties by and, where no settings manager runs, publishes a theme name as one does
+    (unless told not to), so that a JUCE app there (the standalone app) has no need to ask
+    gsettings in a child process. The theme name stays for as long as the process runs.
+    False when there is no display. */
+bool prepareHost (ThemeName themeName = ThemeName::publishWhereMissing);
+
+/** Whether a settings manager (XSETTINGS), where a desktop publishes its theme name, runs on
+    the display. False when there is no display. */
+bool settingsManagerRuns();
 
 /** The screen's size in pixels, or empty when there is no display. */
 juce::Rectangle<int> screenArea();

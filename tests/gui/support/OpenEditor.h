@@ -32,6 +32,8 @@ class OpenEditor : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Test programs run side by side on one display: one window at a time holds its keyboard.
+        holdingTheKeyboard = std::make_unique<juce::InterProcessLock::ScopedLockType> (keyboardLock);
         processor.setRateAndBufferSizeDetails (48000.0, 512);
         editor.reset (dynamic_cast<ember::EmberEditor*> (processor.createEditorIfNeeded()));
         ASSERT_NE (editor, nullptr);
@@ -42,14 +44,20 @@ protected:
         editor->setVisible (true);
         peer = editor->getPeer();
         ASSERT_NE (peer, nullptr);
-        // A new window is mapped in its own time; the keyboard follows once it is.
+        ASSERT_TRUE (takeTheKeyboard()) << "the window never got the keyboard";
+        processor.getUndoManager().clearUndoHistory();
+    }
+
+    /** A new window is mapped in its own time, and another program's window may take the keyboard
+        for a while: the window takes it (back), and with it the control that had it. */
+    bool takeTheKeyboard()
+    {
         for (int attempt = 0; attempt < 200 && ! peer->isFocused(); ++attempt)
         {
             peer->grabFocus();
             dispatchMessagesFor (10);
         }
-        ASSERT_TRUE (peer->isFocused()) << "the window never got the keyboard";
-        processor.getUndoManager().clearUndoHistory();
+        return peer->isFocused();
     }
 
     void TearDown() override
@@ -63,11 +71,13 @@ protected:
             editor.reset();
         }
         atlas::AtlasEditor::forcedSkin().reset();
+        holdingTheKeyboard.reset();
     }
 
     /** A key as the window system delivers it: down, pressed. */
     bool press (const juce::KeyPress& key)
     {
+        takeTheKeyboard();
         peer->handleKeyUpOrDown (true);
         return peer->handleKeyPress (key);
     }
@@ -78,6 +88,7 @@ protected:
     {
         const auto at = editor->getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
         const auto time = juce::Time::getMillisecondCounter() + (juce::int64) (clicks += 1000); // never a double-click
+        takeTheKeyboard();
         const auto down = extra.withFlags (juce::ModifierKeys::leftButtonModifier);
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, down, 1.0f, 0.0f, time);
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, extra, 1.0f, 0.0f, time + 50);
@@ -98,6 +109,8 @@ protected:
     juce::ComponentPeer* peer = nullptr;
 
 private:
+    juce::InterProcessLock keyboardLock { "tundra-test-window-keyboard" };
+    std::unique_ptr<juce::InterProcessLock::ScopedLockType> holdingTheKeyboard;
     juce::int64 clicks = 0;
 };
 } // namespace tundra::test

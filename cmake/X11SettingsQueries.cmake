@@ -1,0 +1,41 @@
+# Where no settings manager publishes a theme name or scale (bare window managers, Xvfb), JUCE
+# 7.0.5's X11 windowing asks dconf and gsettings in child processes on the message thread when a
+# window opens. The fork copies the whole host: every page its audio thread then writes faults,
+# and blocks come late. The shared code compiles juce_gui_basics from a copy in the build tree
+# whose juce_linux_XWindowSystem.cpp asks them only in a standalone app; a plug-in reads the
+# XSETTINGS alone (no theme name: not dark) and skips the scale query, whose answer JUCE throws
+# away in a plug-in anyway. The copy of juce_gui_basics.cpp finds every other module file through
+# an include path to the original folder. Each change must find JUCE's text as it was, or the
+# configuration stops. Linux only: the Windows build's juce_gui_basics is JUCE's own.
+
+include(JucePatching)
+
+function(tundra_patch_x11_settings_queries)
+    if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        return()
+    endif()
+
+    set(module "${JUCE_MODULES_DIR}/juce_gui_basics")
+    set(copy "${CMAKE_BINARY_DIR}/juce-patched/juce_gui_basics")
+    set(windowing_source "${module}/native/x11/juce_linux_XWindowSystem.cpp")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${windowing_source}")
+    file(READ "${windowing_source}" windowing)
+
+    # The second line stays: in a plug-in it still sets the scale to 1.
+    tundra_replace_text(windowing "JUCE's juce_linux_XWindowSystem.cpp"
+        "auto scale = DisplayHelpers::getDisplayScale (output->name, d.dpi);\n                                        scale = (scale <= 0.1 || ! JUCEApplicationBase::isStandaloneApp()) ? 1.0 : scale;"
+        "auto scale = JUCEApplicationBase::isStandaloneApp() ? DisplayHelpers::getDisplayScale (output->name, d.dpi) : 1.0;\n                                        scale = (scale <= 0.1 || ! JUCEApplicationBase::isStandaloneApp()) ? 1.0 : scale;")
+    tundra_replace_text(windowing "JUCE's juce_linux_XWindowSystem.cpp"
+        "        if (File (\"/usr/bin/gsettings\").existsAsFile()\n            && gsettings.start (\"/usr/bin/gsettings get org.gnome.desktop.interface gtk-theme\""
+        "        if (JUCEApplicationBase::isStandaloneApp() && File (\"/usr/bin/gsettings\").existsAsFile()\n            && gsettings.start (\"/usr/bin/gsettings get org.gnome.desktop.interface gtk-theme\"")
+    tundra_write_copy("${copy}/native/x11/juce_linux_XWindowSystem.cpp" "${windowing}")
+    configure_file("${module}/juce_gui_basics.cpp" "${copy}/juce_gui_basics.cpp" COPYONLY)
+
+    # Only the module's one source file changes hands: the copy's quoted includes find the
+    # patched file beside it first and every other one in the original folder.
+    tundra_swap_interface_source(juce_gui_basics "${module}/juce_gui_basics.cpp" "${copy}/juce_gui_basics.cpp")
+    # JUCE's code, quiet like the rest of it (QuietJuce.cmake finds JUCE's sources by their folder).
+    set_source_files_properties("${copy}/juce_gui_basics.cpp" TARGET_DIRECTORY TundraReverb PROPERTIES
+        COMPILE_OPTIONS -w
+        INCLUDE_DIRECTORIES "${module}")
+endfunction()
