@@ -1,16 +1,19 @@
-# Where no settings manager publishes a theme name or scale (bare window managers, Xvfb), JUCE
-# 7.0.5's X11 windowing asks dconf and gsettings in child processes on the message thread when a
-# window opens. The fork copies the whole host: every page its audio thread then writes faults,
-# and blocks come late. The shared code compiles juce_gui_basics from a copy in the build tree
-# whose juce_linux_XWindowSystem.cpp asks them only in a standalone app; a plug-in reads the
-# XSETTINGS alone (no theme name: not dark) and skips the scale query, whose answer JUCE throws
-# away in a plug-in anyway. The copy of juce_gui_basics.cpp finds every other module file through
-# an include path to the original folder. Each change must find JUCE's text as it was, or the
-# configuration stops. Linux only: the Windows build's juce_gui_basics is JUCE's own.
+# JUCE 7.0.5's X11 windowing, compiled by the shared code from a copy in the build tree, with two
+# changes for plug-ins on Linux desktops:
+# - Where no settings manager publishes a theme name or scale (bare window managers, Xvfb), JUCE
+#   asks dconf and gsettings in child processes on the message thread when a window opens. The
+#   fork copies the whole host: every page its audio thread then writes faults, and blocks come
+#   late. The copy asks them only in a standalone app; a plug-in reads the XSETTINGS alone (no
+#   theme name: not dark) and skips the scale query, whose answer JUCE throws away in a plug-in.
+# - A display that reports no refresh rate (VNC, Xvfb) makes every window tick at 100 Hz, each
+#   tick a message to the message thread; the copy falls back to 60 Hz, the rate of most screens.
+# The copy of juce_gui_basics.cpp finds every other module file through an include path to the
+# original folder. Each change must find JUCE's text as it was, or the configuration stops.
+# Linux only: the Windows build's juce_gui_basics is JUCE's own.
 
 include(JucePatching)
 
-function(tundra_patch_x11_settings_queries)
+function(tundra_patch_x11_windowing)
     if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
         return()
     endif()
@@ -29,10 +32,18 @@ function(tundra_patch_x11_settings_queries)
         "        if (File (\"/usr/bin/gsettings\").existsAsFile()\n            && gsettings.start (\"/usr/bin/gsettings get org.gnome.desktop.interface gtk-theme\""
         "        if (JUCEApplicationBase::isStandaloneApp() && File (\"/usr/bin/gsettings\").existsAsFile()\n            && gsettings.start (\"/usr/bin/gsettings get org.gnome.desktop.interface gtk-theme\"")
     tundra_write_copy("${copy}/native/x11/juce_linux_XWindowSystem.cpp" "${windowing}")
+
+    set(peer_source "${module}/native/juce_linux_Windowing.cpp")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${peer_source}")
+    file(READ "${peer_source}" peer)
+    tundra_replace_text(peer "JUCE's juce_linux_Windowing.cpp"
+        "const auto frequencyToUse = newIntFrequencyHz != 0 ? newIntFrequencyHz : 100;"
+        "const auto frequencyToUse = newIntFrequencyHz != 0 ? newIntFrequencyHz : 60;")
+    tundra_write_copy("${copy}/native/juce_linux_Windowing.cpp" "${peer}")
     configure_file("${module}/juce_gui_basics.cpp" "${copy}/juce_gui_basics.cpp" COPYONLY)
 
     # Only the module's one source file changes hands: the copy's quoted includes find the
-    # patched file beside it first and every other one in the original folder.
+    # patched files beside it first and every other one in the original folder.
     tundra_swap_interface_source(juce_gui_basics "${module}/juce_gui_basics.cpp" "${copy}/juce_gui_basics.cpp")
     # JUCE's code, quiet like the rest of it (QuietJuce.cmake finds JUCE's sources by their folder).
     set_source_files_properties("${copy}/juce_gui_basics.cpp" TARGET_DIRECTORY TundraReverb PROPERTIES
