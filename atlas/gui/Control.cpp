@@ -18,7 +18,8 @@ void Control::setFocusRingForced (bool forced)
 void Control::focusGained (FocusChangeType cause)
 {
     // A click shows no ring: the pointer already marks the control.
-    focusFromKeyboard = cause != focusChangedByMouseClick;
+    focusFromClick = cause == focusChangedByMouseClick;
+    focusFromKeyboard = ! focusFromClick;
     repaint();
 }
 
@@ -26,6 +27,11 @@ void Control::focusLost (FocusChangeType)
 {
     focusFromKeyboard = false;
     repaint();
+}
+
+bool Control::isPressKey (const juce::KeyPress& key) const
+{
+    return key.isKeyCode (juce::KeyPress::returnKey) || (key.isKeyCode (juce::KeyPress::spaceKey) && ! focusFromClick);
 }
 
 bool Control::keyStateChanged (bool isKeyDown)

@@ -21,12 +21,16 @@ public:
     void enablementChanged() override { repaint(); }
 
 protected:
+    /** Whether a key presses the control: Return, or Space where the keyboard brought the focus.
+        After a click Space is left to the host, whose transport it starts and stops. */
+    bool isPressKey (const juce::KeyPress& key) const;
+
     /** Whether to draw the focus ring now: focused by Tab or by code, or focused by a click and
         then driven by a key. */
     bool focusShown() const { return focusRingForced || (focusFromKeyboard && hasKeyboardFocus (false)); }
 
 private:
     bool focusRingForced = false;
-    bool focusFromKeyboard = false;
+    bool focusFromKeyboard = false, focusFromClick = false;
 };
 } // namespace atlas

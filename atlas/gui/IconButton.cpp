@@ -47,7 +47,7 @@ void IconButton::mouseUp (const juce::MouseEvent& e)
 
 bool IconButton::keyPressed (const juce::KeyPress& key)
 {
-    if (! key.isKeyCode (juce::KeyPress::returnKey) && ! key.isKeyCode (juce::KeyPress::spaceKey))
+    if (! isPressKey (key))
         return false;
     click();
     repaint();

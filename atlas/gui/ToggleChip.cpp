@@ -115,7 +115,7 @@ void ToggleChip::mouseUp (const juce::MouseEvent& e)
 
 bool ToggleChip::keyPressed (const juce::KeyPress& key)
 {
-    if (! key.isKeyCode (juce::KeyPress::returnKey) && ! key.isKeyCode (juce::KeyPress::spaceKey))
+    if (! isPressKey (key))
         return false;
     if (isEnabled())
         toggle();

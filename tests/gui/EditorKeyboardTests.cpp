@@ -69,6 +69,25 @@ TEST_F (EditorKeyboard, AClickGivesTheKeysToWhatWasTouched)
     EXPECT_EQ (undoSteps(), 3) << "each key one step";
 }
 
+TEST_F (EditorKeyboard, AfterAClickSpaceIsLeftToTheHostsTransport)
+{
+    auto& bypass = editor->getBypassChip();
+    click (bypass);
+    ASSERT_EQ (focused(), &bypass);
+    ASSERT_EQ (plain ("bypass"), 1.0f);
+
+    EXPECT_FALSE (press (Key::spaceKey)) << "unused, so the host gets it";
+    EXPECT_EQ (plain ("bypass"), 1.0f);
+    EXPECT_TRUE (press (Key::returnKey));
+    EXPECT_EQ (plain ("bypass"), 0.0f);
+
+    press (Key::tabKey, Mods::shiftModifier);
+    press (Key::tabKey);
+    ASSERT_EQ (focused(), &bypass);
+    EXPECT_TRUE (press (Key::spaceKey)) << "reached by the keyboard, Space presses";
+    EXPECT_EQ (plain ("bypass"), 1.0f);
+}
+
 TEST_F (EditorKeyboard, EveryKindOfControlAnswersItsKeys)
 {
     auto& header = editor->getHeader();

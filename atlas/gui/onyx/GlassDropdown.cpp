@@ -72,7 +72,7 @@ void GlassDropdown::mouseDown (const juce::MouseEvent&)
 bool GlassDropdown::keyPressed (const juce::KeyPress& key)
 {
     const auto code = key.getKeyCode();
-    if (code == juce::KeyPress::returnKey || code == juce::KeyPress::spaceKey)
+    if (isPressKey (key))
     {
         showMenu();
         return true;

@@ -37,7 +37,7 @@ void PearlKey::mouseDown (const juce::MouseEvent&)
 
 bool PearlKey::keyPressed (const juce::KeyPress& key)
 {
-    if (! key.isKeyCode (juce::KeyPress::returnKey) && ! key.isKeyCode (juce::KeyPress::spaceKey))
+    if (! isPressKey (key))
         return false;
     press();
     return true;

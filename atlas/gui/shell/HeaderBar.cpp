@@ -105,7 +105,7 @@ void HeaderBar::PresetField::mouseDown (const juce::MouseEvent& e)
 
 bool HeaderBar::PresetField::keyPressed (const juce::KeyPress& key)
 {
-    if (! key.isKeyCode (juce::KeyPress::returnKey) && ! key.isKeyCode (juce::KeyPress::spaceKey))
+    if (! isPressKey (key))
         return false;
     if (onClick)
         onClick();

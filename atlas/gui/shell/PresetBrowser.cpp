@@ -83,7 +83,7 @@ void PresetBrowser::Key::mouseUp (const juce::MouseEvent& e)
 
 bool PresetBrowser::Key::keyPressed (const juce::KeyPress& key)
 {
-    if (! key.isKeyCode (juce::KeyPress::returnKey) && ! key.isKeyCode (juce::KeyPress::spaceKey))
+    if (! isPressKey (key))
         return false;
     press();
     return true;
