@@ -2,6 +2,13 @@
 # X11SettingsQueries): changes that must find JUCE's text as it was, and a module library that
 # hands its targets the copy in place of JUCE's own source.
 
+# Reads a JUCE source into out_var; a JUCE that changes it configures again.
+function(tundra_read_juce_source path out_var)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
+    file(READ "${path}" text)
+    set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
 # Replaces original with replacement in the variable text_var, which must hold it; what names
 # the source in the message that stops the configuration otherwise.
 function(tundra_replace_text text_var what original replacement)

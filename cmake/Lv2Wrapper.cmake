@@ -22,8 +22,7 @@ function(tundra_patch_lv2_wrapper)
     set(client "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
     set(copy "${CMAKE_BINARY_DIR}/juce-patched/juce_audio_plugin_client")
     set(wrapper_source "${client}/LV2/juce_LV2_Client.cpp")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${wrapper_source}")
-    file(READ "${wrapper_source}" wrapper)
+    tundra_read_juce_source("${wrapper_source}" wrapper)
 
     tundra_replace_text(wrapper "JUCE's LV2 wrapper"
         "#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>"

@@ -21,8 +21,7 @@ function(tundra_patch_x11_windowing)
     set(module "${JUCE_MODULES_DIR}/juce_gui_basics")
     set(copy "${CMAKE_BINARY_DIR}/juce-patched/juce_gui_basics")
     set(windowing_source "${module}/native/x11/juce_linux_XWindowSystem.cpp")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${windowing_source}")
-    file(READ "${windowing_source}" windowing)
+    tundra_read_juce_source("${windowing_source}" windowing)
 
     # The second line stays: in a plug-in it still sets the scale to 1.
     tundra_replace_text(windowing "JUCE's juce_linux_XWindowSystem.cpp"
@@ -34,8 +33,7 @@ function(tundra_patch_x11_windowing)
     tundra_write_copy("${copy}/native/x11/juce_linux_XWindowSystem.cpp" "${windowing}")
 
     set(peer_source "${module}/native/juce_linux_Windowing.cpp")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${peer_source}")
-    file(READ "${peer_source}" peer)
+    tundra_read_juce_source("${peer_source}" peer)
     tundra_replace_text(peer "JUCE's juce_linux_Windowing.cpp"
         "const auto frequencyToUse = newIntFrequencyHz != 0 ? newIntFrequencyHz : 100;"
         "const auto frequencyToUse = newIntFrequencyHz != 0 ? newIntFrequencyHz : 60;")
