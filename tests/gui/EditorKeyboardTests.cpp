@@ -161,9 +161,7 @@ TEST_F (EditorKeyboard, EveryKindOfControlAnswersItsKeys)
 
     for (const auto& c : cases)
     {
-        auto& control = c.control();
-        control.grabKeyboardFocus();
-        ASSERT_EQ (focused(), &control) << c.name;
+        ASSERT_TRUE (focusOn (c.control())) << c.name;
         c.before();
         tundra::test::dispatchMessagesFor (20); // the header hears of undo and presets by message
         EXPECT_TRUE (press (c.key)) << c.name << ": the key is taken";
@@ -174,17 +172,20 @@ TEST_F (EditorKeyboard, EveryKindOfControlAnswersItsKeys)
 
 TEST_F (EditorKeyboard, TheSettingsMenuOpensFromTheKeyboardAndEscapeClosesIt)
 {
-    editor->getHeader().getSettingsButton().grabKeyboardFocus();
-    press (Key::returnKey);
-    tundra::test::dispatchMessagesFor (50);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "a menu was open";
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    ASSERT_TRUE (focusOn (editor->getHeader().getSettingsButton()));
+    EXPECT_TRUE (press (Key::returnKey));
+    // Checked at once: a menu closes by itself when its program is not in front (Wine, for a while).
+    ASSERT_EQ (modal.getNumModalComponents(), 1) << "the menu is open";
+    EXPECT_TRUE (press (Key::escapeKey)); // the open menu takes the keys
+    EXPECT_EQ (modal.getNumModalComponents(), 0);
 }
 
 TEST_F (EditorKeyboard, TheBrowserKeepsTheKeyboardWhileOpenAndGivesItBack)
 {
     auto& header = editor->getHeader();
     auto& field = header.getPresetField();
-    field.grabKeyboardFocus();
+    ASSERT_TRUE (focusOn (field));
     press (Key::spaceKey);
     auto* browser = header.getBrowser();
     ASSERT_NE (browser, nullptr);
@@ -209,7 +210,7 @@ TEST_F (EditorKeyboard, TheBrowserKeepsTheKeyboardWhileOpenAndGivesItBack)
     EXPECT_EQ (processor.getValueTreeState().copyState().toXmlString(), knobsBefore);
 
     // Return on a key acts; Escape closes the panel and the field has the keyboard again.
-    browser->initKey->grabKeyboardFocus();
+    ASSERT_TRUE (focusOn (*browser->initKey));
     press (Key::returnKey);
     EXPECT_EQ (processor.getPresetManager().getCurrentPresetName(), "Init");
     press (Key::escapeKey);

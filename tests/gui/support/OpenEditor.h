@@ -96,6 +96,14 @@ protected:
 
     static juce::Component* focused() { return juce::Component::getCurrentlyFocusedComponent(); }
 
+    /** Gives a control the keyboard as code does (not a click); whether it has it now. */
+    bool focusOn (juce::Component& c)
+    {
+        takeTheKeyboard();
+        c.grabKeyboardFocus();
+        return focused() == &c;
+    }
+
     float plain (const juce::String& id)
     {
         auto* p = processor.getValueTreeState().getParameter (id);
