@@ -80,9 +80,14 @@ float chooseTimeAxisTop (const DecayModel& model) noexcept
     for (int i = 0; i <= 40; ++i)
         longest = std::max (longest, model.reverbTimeAt (20.0 * std::pow (1000.0, i / 40.0)));
 
-    for (const auto top : { 0.4f, 0.8f, 2.0f, 4.0f, 8.0f, 20.0f, 40.0f, 80.0f })
-        if (0.8 * top >= longest)
+    return std::min (120.0f, timeAxisTopFor (longest));
+}
+
+float timeAxisTopFor (double seconds) noexcept
+{
+    for (const auto top : { 0.4f, 0.8f, 2.0f, 4.0f, 8.0f, 20.0f, 40.0f, 80.0f, 120.0f })
+        if (0.8 * top >= seconds)
             return top;
-    return 120.0f;
+    return (float) (seconds / 0.8);
 }
 } // namespace ember

@@ -50,7 +50,10 @@ struct DecayModel
 /** The model of the settings the processor maps a snapshot to (the size as if not frozen). */
 DecayModel buildDecayModel (const DecaySnapshot& snapshot) noexcept;
 
-/** The top of the time axis in seconds: the first of 0.4, 0.8, 2, 4, 8, 20, 40 and 80 s that keeps
-    the curve's peak within 80 % of it, else 120 s. */
+/** The top of the time axis that holds a time within 80 % of it: the first of 0.4, 0.8, 2, 4, 8,
+    20, 40, 80 and 120 s that does, else as far beyond as the time needs. */
+float timeAxisTopFor (double seconds) noexcept;
+
+/** The top of the time axis in seconds for a curve: timeAxisTopFor its peak, at most 120 s. */
 float chooseTimeAxisTop (const DecayModel& model) noexcept;
 } // namespace ember

@@ -19,16 +19,6 @@ constexpr int bisectionSteps = 24;
 // the axis: far enough apart that a step never lands the handle in the other band.
 constexpr double followAbove = 0.9, followBelow = 0.2;
 
-/** The axis top that puts a time at no more than 80 % of it: one of the tops the axis at rest
-    chooses from (see chooseTimeAxisTop), or beyond them as far as the time needs. */
-float axisTopFor (double seconds)
-{
-    for (const auto top : { 0.4f, 0.8f, 2.0f, 4.0f, 8.0f, 20.0f, 40.0f, 80.0f, 120.0f })
-        if (0.8 * top >= seconds)
-            return top;
-    return (float) (seconds / 0.8);
-}
-
 /** Whether the pointer shows where it is: an unbounded drag hides it beyond the monitor's edge. */
 bool pointerShown (const juce::Component& component, const juce::MouseInputSource& source)
 {
@@ -162,7 +152,7 @@ void EmberScreen::keepDraggedHandleInView (float movedY, const juce::MouseEvent&
     const auto share = dragValue / yMax;
     if (! ((movedY < 0.0f && share > followAbove) || (movedY > 0.0f && share < followBelow)))
         return;
-    const auto top = axisTopFor (dragValue);
+    const auto top = timeAxisTopFor (dragValue);
     if (top == yMax)
         return;
 

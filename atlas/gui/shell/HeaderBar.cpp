@@ -85,6 +85,12 @@ juce::String HeaderBar::PresetField::valueText() const
     return edited ? text + " *" : text;
 }
 
+void HeaderBar::PresetField::press()
+{
+    if (onClick)
+        onClick();
+}
+
 void HeaderBar::PresetField::mouseEnter (const juce::MouseEvent&)
 {
     hover = true;
@@ -99,23 +105,22 @@ void HeaderBar::PresetField::mouseExit (const juce::MouseEvent&)
 
 void HeaderBar::PresetField::mouseDown (const juce::MouseEvent& e)
 {
-    if (! e.mods.isPopupMenu() && onClick)
-        onClick();
+    if (! e.mods.isPopupMenu())
+        press();
 }
 
 bool HeaderBar::PresetField::keyPressed (const juce::KeyPress& key)
 {
     if (! isPressKey (key))
         return false;
-    if (onClick)
-        onClick();
+    press();
     return true;
 }
 
 std::unique_ptr<juce::AccessibilityHandler> HeaderBar::PresetField::createAccessibilityHandler()
 {
     return std::make_unique<onyx::PressHandler> (
-        *this, juce::AccessibilityRole::comboBox, [this] { if (onClick) onClick(); }, std::function<juce::AccessibleState()>(),
+        *this, juce::AccessibilityRole::comboBox, [this] { press(); }, std::function<juce::AccessibleState()>(),
         juce::AccessibilityHandler::Interfaces { std::make_unique<onyx::TextValue> ([this] { return valueText(); }) });
 }
 

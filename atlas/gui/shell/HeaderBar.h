@@ -39,6 +39,8 @@ public:
         juce::String shownName() const;
         /** The whole name as a screen reader reads it, with " *" while edited. */
         juce::String valueText() const;
+        /** What a click, Return or Space and a screen reader's press do: onClick. */
+        void press();
 
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;

@@ -2,28 +2,15 @@
 
 #include "ember/dsp/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
+#include "tools/hosting/BundleHost.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace tundra::test
 {
-/** Runs the message loop for a while; the test programs have no loop of their own. */
-inline void dispatchMessagesFor (int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
-    while (std::chrono::steady_clock::now() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-}
+using hosting::dispatchMessagesFor;
 
 /** The reverb's editor in a window of its own that has the keyboard: keys and clicks go in as
     the window system hands them over, through the window's peer and the whole component tree. */
