@@ -81,7 +81,7 @@ void ReverbCore::reset() noexcept
     std::fill (allpassMemory.begin(), allpassMemory.end(), 0.0f);
     diffuser.reset();
     modulation.reset();
-    unsolved.snap = unsolved.lines != 0; // the cleared network starts on the new filters
+    finishSolving(); // the cleared network starts on every line's new filter
     clearState();
     jumpToTargets();
 }
@@ -110,12 +110,21 @@ void ReverbCore::jumpToTargets() noexcept
 
 void ReverbCore::setSettings (const CoreSettings& newSettings)
 {
+    if (snapPending && newSettings == settings && newSettings.freeze == wasFrozen && unsolved.lines == 0)
+    {
+        // A fresh start on the same settings: the solved filters stand.
+        snapPending = false;
+        jumpToTargets();
+        return;
+    }
     settings = newSettings;
     computeTargets();
     unsolved.snap = snapPending;
     if (snapPending)
     {
+        // Everything jumps, so every line's filter must be there at once.
         snapPending = false;
+        finishSolving();
         jumpToTargets();
         return;
     }
@@ -139,8 +148,21 @@ void ReverbCore::computeTargets()
     inputGainTarget = settings.freeze ? 0.0f : 1.0f;
     if (settings.freeze && ! wasFrozen)
         for (size_t i = 0; i < numLines; ++i)
+        {
             frozenPositions[i] = (float) roundHalfAway ((double) modulationDepth.current[0] + lateLengths.current[i] + 1.0);
+            // A gliding allpass is read between samples, which dulls the loop on every pass: a
+            // frozen one stays on the whole sample nearest to where it was.
+            frozenAllpass[i] = (float) roundHalfAway ((double) allpassA.current[i]);
+            frozenAllpass[i + numLines] = (float) roundHalfAway ((double) allpassB.current[i]);
+        }
     wasFrozen = settings.freeze;
+    if (settings.freeze)
+    {
+        std::copy_n (frozenAllpass, numLines, allpassA.target.begin());
+        std::copy_n (frozenAllpass + numLines, numLines, allpassB.target.begin());
+        allpassA.jumpToTarget();
+        allpassB.jumpToTarget();
+    }
 
     decayFilters.setCrossovers (sampleRate, settings.lowCrossover, settings.highCrossover);
     for (size_t i = 0; i < numLines; ++i)
@@ -160,26 +182,41 @@ void ReverbCore::solveNextLines() noexcept
     // A quarter of the lines at a time, taking turns, so that settings that move on every block
     // still reach every line every fourth time.
     constexpr int batch = numLines / 4;
-    int lines[batch];
-    int count = 0;
+    unsigned chosen = 0;
+    int count = 0, last = 0;
     for (int k = 0; k < numLines && count < batch; ++k)
     {
         const auto line = (unsolved.nextLine + k) % numLines;
         if ((unsolved.lines >> line) & 1u)
-            lines[count++] = line;
+        {
+            chosen |= 1u << line;
+            last = line;
+            ++count;
+        }
     }
     if (count == 0)
         return;
+    solveLines (chosen);
+    unsolved.nextLine = (last + 1) % numLines;
+}
 
-    double low[batch], mid[batch], high[batch];
-    for (int k = 0; k < count; ++k)
-    {
-        low[k] = unsolved.low[lines[k]];
-        mid[k] = unsolved.mid[lines[k]];
-        high[k] = unsolved.high[lines[k]];
-    }
+void ReverbCore::solveLines (unsigned chosen) noexcept
+{
+    int lines[numLines];
+    double low[numLines], mid[numLines], high[numLines];
+    int count = 0;
+    for (int line = 0; line < numLines; ++line)
+        if ((chosen >> line) & 1u)
+        {
+            lines[count] = line;
+            low[count] = unsolved.low[line];
+            mid[count] = unsolved.mid[line];
+            high[count] = unsolved.high[line];
+            ++count;
+        }
+
     // Side by side: the same filters as one by one, at a fraction of the time.
-    DecayFilterSetting solved[batch];
+    DecayFilterSetting solved[numLines];
     solveDecayFilters (DecaySpectrum (sampleRate, settings.lowCrossover, settings.highCrossover), low, mid, high, count, solved);
     for (int k = 0; k < count; ++k)
     {
@@ -191,9 +228,8 @@ void ReverbCore::solveNextLines() noexcept
         decayFilters.highShelf.target[i] = solved[k].highShelf;
         if (unsolved.snap)
             decayFilters.jumpToTarget (lines[k]);
-        unsolved.lines &= ~(1u << lines[k]);
     }
-    unsolved.nextLine = (lines[count - 1] + 1) % numLines;
+    unsolved.lines &= ~chosen;
     if (unsolved.lines == 0)
         unsolved.snap = false;
     filtersGliding = ! decayFilters.isSettled();
@@ -201,8 +237,8 @@ void ReverbCore::solveNextLines() noexcept
 
 void ReverbCore::finishSolving() noexcept
 {
-    while (unsolved.lines != 0)
-        solveNextLines();
+    if (unsolved.lines != 0)
+        solveLines (unsolved.lines);
 }
 
 ReverbCore::LoopDelays ReverbCore::loopDelays (const CoreSettings& s, double rate, int line) noexcept

@@ -95,6 +95,8 @@ private:
 
     void computeTargets();
     void solveNextLines() noexcept;
+    /** Solves the chosen lines (one bit each) side by side. */
+    void solveLines (unsigned chosen) noexcept;
     /** Steps the delays' glides through the next run, keeping each sample's values. */
     void glideDelaysOver (int numSamples) noexcept;
     void jumpToTargets() noexcept;
@@ -182,6 +184,7 @@ private:
     float inputGain = 1.0f, inputGainTarget = 1.0f, inputGainStep = 0.0f;
     float freezeFade = 0.0f, freezeFadeCoefficient = 0.0f;
     alignas (32) float frozenPositions[numLines] {};
+    float frozenAllpass[2 * numLines] {}; // both sets' delays, held while frozen
     bool wasFrozen = false;
 };
 } // namespace ember
