@@ -1,12 +1,11 @@
 // The whole reverb processor at 48 kHz in 256-sample stereo blocks, as real-time factors
 // (audio seconds per CPU second), with JUCE's Freeverb (juce::Reverb, which juce::dsp::Reverb
 // wraps) on the same input as a reference.
-#include "ember/dsp/EmberProcessor.h"
+#include "ProcessorRun.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <time.h>
 
 namespace
 {
@@ -28,11 +27,7 @@ void reportRealTime (benchmark::State& state)
     state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations() * blockSize / rate, benchmark::Counter::kIsRate);
 }
 
-void set (ember::EmberProcessor& p, const char* id, float plain)
-{
-    auto* parameter = p.getValueTreeState().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
+using ember::bench::set;
 
 /** A prepared processor with its settings, playing the noise block by block. */
 struct ProcessorRun
@@ -84,16 +79,47 @@ void BM_ReverbHeavy (benchmark::State& state)
     reportRealTime (state);
 }
 
-/** One second of audio, then only silence for as long as the benchmark runs: the decay into
-    silence must not slow down (denormals). Compare with BM_ReverbDefaults. */
+/** One second of audio, then only silence for as long as the benchmark runs, the network kept
+    awake: the decay into silence must not slow down (denormals). Compare with BM_ReverbDefaults. */
 void BM_ReverbDecayIntoSilence (benchmark::State& state)
 {
     ProcessorRun run;
+    run.processor.allowSleep (false);
     for (int b = 0; b < (int) rate / blockSize; ++b)
         run.play();
     for (auto _ : state)
         run.play (true);
     reportRealTime (state);
+}
+
+/** A silent instance once its tail has gone, against one playing, in turns within the same run:
+    asleep_share is the sleeping block's cost as a share of the playing one's. */
+void BM_ReverbAsleepAfterTheTail (benchmark::State& state)
+{
+    ProcessorRun playing, silent;
+    for (int b = 0; b < (int) rate / blockSize; ++b)
+        silent.play();
+    while (! silent.processor.isAsleep())
+        silent.play (true);
+    constexpr int blocksPerTurn = 64;
+    double playingSeconds = 0, silentSeconds = 0;
+    for (auto _ : state)
+    {
+        const auto start = ember::bench::threadSeconds();
+        for (int b = 0; b < blocksPerTurn; ++b)
+            playing.play();
+        const auto middle = ember::bench::threadSeconds();
+        for (int b = 0; b < blocksPerTurn; ++b)
+            silent.play (true);
+        silentSeconds += ember::bench::threadSeconds() - middle;
+        playingSeconds += middle - start;
+    }
+    if (! silent.processor.isAsleep())
+        state.SkipWithError ("the silent instance woke up");
+    const auto blocks = (double) state.iterations() * blocksPerTurn;
+    state.counters["playing_us"] = 1.0e6 * playingSeconds / blocks;
+    state.counters["asleep_us"] = 1.0e6 * silentSeconds / blocks;
+    state.counters["asleep_share"] = silentSeconds / playingSeconds;
 }
 
 /** The dearest blocks: every block moves Decay between 19.5 and 20 s at the darkest High Decay
@@ -127,12 +153,7 @@ struct WorstBlock
         seconds = std::max (seconds, now() - start);
     }
 
-    static double now() noexcept
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-    }
+    static double now() noexcept { return ember::bench::threadSeconds(); }
 };
 
 /** Every parameter jumps somewhere new on every block, the darkest High Decay and the longest
@@ -186,6 +207,7 @@ void BM_JuceFreeverb (benchmark::State& state)
 BENCHMARK (BM_ReverbDefaults);
 BENCHMARK (BM_ReverbHeavy);
 BENCHMARK (BM_ReverbDecayIntoSilence);
+BENCHMARK (BM_ReverbAsleepAfterTheTail);
 BENCHMARK (BM_ReverbDarkestCornerEveryBlock)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ReverbEverythingMovingEveryBlock)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_JuceFreeverb);

@@ -127,6 +127,9 @@ void EmberProcessor::prepareEffect (double newSampleRate, int)
     inputFadeStep = (float) (1.0 / (0.01 * sampleRate));
     flush.prepare (sampleRate);
     changeWindow = (int) roundHalfAway (0.1 * sampleRate);
+    quietSpan = PredelayLine::lengthFor (sampleRate);
+    asleep = false;
+    quietSamples = 0;
 
     heldSize = -1.0f;
     settingsSignature.fill (-1.0f);
@@ -149,6 +152,8 @@ void EmberProcessor::resetEffect()
     flush.cancel();
     samplesSinceChange = saturated;
     tailPeak = 0.0f;
+    asleep = false;
+    quietSamples = 0;
 }
 
 void EmberProcessor::processEffectBypassed (juce::AudioBuffer<float>&)
@@ -266,7 +271,32 @@ void EmberProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioB
     tailPeak = 0.0f;
 
     setSmootherTargets (freshStart);
+
+    auto inputPeak = 0.0f;
+    for (int c = 0; c < main.getNumChannels(); ++c)
+        inputPeak = std::max (inputPeak, peakOf (main.getReadPointer (c), numSamples));
+    const auto inputSilent = inputPeak <= silentInput;
+    if (asleep && (! inputSilent || changed || freshStart || ! sleepAllowed || ! flush.isIdle()))
+    {
+        asleep = false;
+        quietSamples = 0;
+    }
+    if (asleep)
+    {
+        renderAsleep (main, keyL, keyR, inputPeak);
+        return;
+    }
+    quietPeak = inputSilent ? 0.0f : quietLevel * 2.0f;
     renderBlock (main, keyL, keyR);
+    watchForQuiet (inputSilent, numSamples);
+}
+
+void EmberProcessor::watchForQuiet (bool inputSilent, int numSamples) noexcept
+{
+    const auto quiet = inputSilent && quietPeak <= quietLevel && flush.isIdle() && inputFade >= 1.0f && ! freeze->get()
+                       && core.canSleepBelow (quietLevel);
+    quietSamples = quiet ? (int) std::min ((long long) quietSamples + numSamples, (long long) saturated) : 0;
+    asleep = sleepAllowed && quietSamples >= quietSpan;
 }
 
 void EmberProcessor::parameterValueChanged (int, float newValue)

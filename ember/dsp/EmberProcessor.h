@@ -36,6 +36,11 @@ public:
     /** The settings record the core was last given. */
     const CoreSettings& getCoreSettings() const noexcept { return coreSettings; }
 
+    /** Whether the network may sleep through silence (on unless a render wants to compare). */
+    void allowSleep (bool allowed) noexcept { sleepAllowed = allowed; }
+    /** Whether the last block left the network asleep. */
+    bool isAsleep() const noexcept { return asleep; }
+
     /** Adds "levelMatch" = off to a saved state that predates it; anything else passes unchanged. */
     static juce::MemoryBlock upgradeLevelMatch (const void* data, int sizeInBytes);
 
@@ -47,6 +52,11 @@ private:
 
     template <typename Parameter>
     Parameter* parameter (const juce::String& id);
+    static float peakOf (const float* x, int numSamples) noexcept
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (x, numSamples);
+        return std::max (-range.getStart(), range.getEnd());
+    }
 
     juce::AudioParameterFloat *size, *decay, *predelay, *early, *diffusion, *modulation, *lowDecay, *highDecay,
         *lowCut, *highCut, *width, *ducking, *mix, *output;
@@ -64,6 +74,12 @@ private:
     void renderWet (float* outL, float* outR, int start, int numSamples, const float* keyL, const float* keyR) noexcept;
     void filterAndFollowKey (int start, int numSamples, const float* keyL, const float* keyR) noexcept;
     void refreshWetFilters() noexcept;
+    void applyOutputGain (juce::AudioBuffer<float>& main) noexcept;
+    /** Whether the network may sleep after this awake block, which had a silent input or not. */
+    void watchForQuiet (bool inputSilent, int numSamples) noexcept;
+    /** A block of silence while the network sleeps: the dry path, the key's envelope and the
+        smoothers go on, the wet is exact silence. */
+    void renderAsleep (juce::AudioBuffer<float>& main, const float* keyL, const float* keyR, float inputPeak) noexcept;
 
     using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     using CutoffSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
@@ -82,6 +98,14 @@ private:
     TailFlush flush;
     int changeWindow = 4410, samplesSinceChange = 1 << 30;
     float tailPeak = 0.0f;
+
+    // Sleep through silence: once the input has been silent and the wet below quietLevel for
+    // quietSpan samples (the pre-delay ring's length, longer than the network's memory), the
+    // network stops until input or a change comes.
+    static constexpr float silentInput = 1.0e-8f, quietLevel = 1.0e-7f; // -160 and -140 dBFS
+    bool sleepAllowed = true, asleep = false;
+    int quietSamples = 0, quietSpan = 1;
+    float quietPeak = 0.0f; // the wet's peak in this block, measured while the input is silent
 
     // The wet path around the core.
     StereoSvf lowCutFilter { StereoSvf::Mode::highPass }, highCutFilter { StereoSvf::Mode::lowPass };

@@ -15,7 +15,12 @@ void EmberProcessor::renderBlock (juce::AudioBuffer<float>& main, const float* k
     const auto numSamples = main.getNumSamples();
     for (int start = 0; start < numSamples; start += chunkLength)
         renderChunk (main, start, std::min (chunkLength, numSamples - start), keyL, keyR);
+    applyOutputGain (main);
+}
 
+void EmberProcessor::applyOutputGain (juce::AudioBuffer<float>& main) noexcept
+{
+    const auto numSamples = main.getNumSamples();
     if (outputSmoother.isSmoothing())
     {
         for (int i = 0; i < numSamples; ++i)
@@ -87,6 +92,9 @@ void EmberProcessor::renderWet (float* outL, float* outR, int start, int numSamp
         wetR[j] += earlyR[(size_t) j];
     }
     filterAndFollowKey (start, numSamples, keyL, keyR);
+    if (quietPeak <= quietLevel)
+        for (int j = 0; j < numSamples; ++j)
+            quietPeak = std::max ({ quietPeak, std::abs (wetL[j]), std::abs (wetR[j]) });
 
     const auto widen = [wetL, wetR] (int j, float sideGain) {
         const auto mid = (wetL[j] + wetR[j]) * 0.5f;
@@ -182,5 +190,45 @@ void EmberProcessor::refreshWetFilters() noexcept
     highCutFilter.setCutoff (appliedHighCut);
     wetFiltersMarked = lowCutSmoother.isSmoothing() || highCutSmoother.isSmoothing()
                        || appliedLowCut != lowCut->get() || appliedHighCut != highCut->get();
+}
+void EmberProcessor::renderAsleep (juce::AudioBuffer<float>& main, const float* keyL, const float* keyR, float inputPeak) noexcept
+{
+    const auto numSamples = main.getNumSamples();
+    core.skipSilence (numSamples);
+    for (auto* smoother : { &widthSmoother, &earlyLevelSmoother, &duckingSmoother })
+        smoother->skip (numSamples);
+    lowCutSmoother.skip (numSamples);
+    highCutSmoother.skip (numSamples);
+
+    // The key's envelope runs on as if the wet had been there to duck.
+    auto* outL = main.getWritePointer (0);
+    auto* outR = main.getNumChannels() > 1 ? main.getWritePointer (1) : nullptr;
+    const auto* kL = keyL != nullptr ? keyL : outL;
+    const auto* kR = keyL != nullptr ? keyR : (outR != nullptr ? outR : outL);
+    auto follower = duckingFollower;
+    const auto keyPeak = keyL != nullptr ? std::max (peakOf (keyL, numSamples), peakOf (keyR, numSamples)) : inputPeak;
+    if (follower.getEnvelope() != 0.0f || keyPeak != 0.0f)
+        for (int j = 0; j < numSamples; ++j)
+            follower.process (std::max (std::abs (kL[j]), std::abs (kR[j])));
+    duckingFollower = follower;
+
+    // The dry path alone; while the mix law is settled at full dry the buffer stays as it came.
+    if (! mixSmoother.isSmoothing() && ! equalPowerSmoother.isSmoothing())
+    {
+        if (const auto dry = mixGains (mixSmoother.getTargetValue(), equalPowerSmoother.getTargetValue()).dry; dry != 1.0f)
+            main.applyGain (dry);
+    }
+    else
+    {
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const auto equalPower = equalPowerSmoother.getNextValue();
+            const auto dry = mixGains (mixSmoother.getNextValue(), equalPower).dry;
+            outL[j] *= dry;
+            if (outR != nullptr)
+                outR[j] *= dry;
+        }
+    }
+    applyOutputGain (main);
 }
 } // namespace ember

@@ -32,6 +32,7 @@ void ModulationSource::prepare (double sampleRate)
     state.previous = state.next;
     stepGenerators();
     phase = 0.0;
+    stepsSkipped = 0;
     snapshot = state;
 }
 
@@ -39,9 +40,16 @@ void ModulationSource::reset() noexcept
 {
     phase = 0.0;
     state = snapshot;
+    stepsSkipped = 0;
 }
 
 void ModulationSource::stepGenerators() noexcept
+{
+    stepNoise();
+    shape (state.smooth2, state.next);
+}
+
+void ModulationSource::stepNoise() noexcept
 {
     for (size_t i = 0; i < numChannels; ++i)
     {
@@ -54,7 +62,12 @@ void ModulationSource::stepGenerators() noexcept
         const auto u = (float) ((double) (std::int32_t) x * 4.656612873077393e-10); // 2^-31
         state.smooth1[i] += (u - state.smooth1[i]) * coefficient;
         state.smooth2[i] += (state.smooth1[i] - state.smooth2[i]) * coefficient;
-        state.next[i] = std::tanh (state.smooth2[i] * normaliser);
     }
+}
+
+void ModulationSource::shape (const std::array<float, numChannels>& smoothed, std::array<float, numChannels>& out) const noexcept
+{
+    for (size_t i = 0; i < numChannels; ++i)
+        out[i] = std::tanh (smoothed[i] * normaliser);
 }
 } // namespace ember

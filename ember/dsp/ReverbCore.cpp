@@ -308,8 +308,23 @@ int ReverbCore::lateReach() const noexcept
     return (int) std::ceil (longest + 2.0f * depth) + 4;
 }
 
+bool ReverbCore::canSleepBelow (float level) const noexcept
+{
+    if (isGliding() || settings.freeze || freezeFade > 0.0f || unsolved.lines != 0 || inputGain != inputGainTarget)
+        return false;
+    return std::all_of (std::begin (lastLineInputs), std::end (lastLineInputs), [level] (float x) { return std::abs (x) <= level; });
+}
+
 void ReverbCore::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
+    modulation.catchUp();
+#if EMBER_SIXTEEN_LANES
+    if (lanes == simd::Lanes::sixteen)
+    {
+        processRunsSixteenLanes (inL, inR, outL, outR, numSamples);
+        return;
+    }
+#endif
 #if EMBER_EIGHT_LANES
     if (lanes == simd::Lanes::eight)
     {

@@ -49,6 +49,13 @@ public:
     void useLanes (simd::Lanes newLanes) noexcept { lanes = newLanes; }
     simd::Lanes getLanes() const noexcept { return lanes; }
 
+    /** Whether the core may sleep through silence: nothing moves in it but the signal (no glide,
+        no freeze, every filter solved) and its line inputs lie within level. */
+    bool canSleepBelow (float level) const noexcept;
+    /** numSamples of silence the processor did not run: the modulation moves on as if they had
+        been, so the core wakes where one that never slept would be, but for what its lines held. */
+    void skipSilence (int numSamples) noexcept { modulation.skip (numSamples); }
+
     const CoreSettings& getSettings() const noexcept { return settings; }
     bool isGliding() const noexcept { return delaysGliding || depthGliding || filtersGliding; }
     int getLateLineLength() const noexcept { return lateLength; }
@@ -107,6 +114,7 @@ private:
     // The runs, built for each lane width (ReverbCoreKernels.h).
     void processRunsFourLanes (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
     void processRunsEightLanes (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+    void processRunsSixteenLanes (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
     template <typename V>
     void processRuns (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
 

@@ -1,0 +1,208 @@
+// The processor's cost per block as a host's CPU meter shows it, beside JUCE's Freeverb measured
+// the same way in the same run. Blocks back to back keep every cache warm, which an audio thread
+// woken once per block, among other plug-ins and a busy machine, never has. Two ways to take that
+// warmth away, each block of each processor on its own:
+//   paced: every block at its deadline, one block period apart, sleeping in between as a host's
+//          audio thread does; what a session sees, but it moves with whatever else the machine runs;
+//   cold:  no sleeping, but the caches evicted before every block; repeatable.
+// The hot (back-to-back) cost at the same block size comes from the same benchmark. Only the
+// processing call's thread CPU time counts, less the clock's own cost (over a microsecond here),
+// measured the same way around an empty call.
+#include "ProcessorRun.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+enum class Mode
+{
+    paced,
+    cold
+};
+
+using Settings = std::vector<std::pair<const char*, float>>;
+
+const juce::AudioBuffer<float>& noiseTable()
+{
+    static const auto table = []
+    {
+        // A whole number of blocks of every size measured, so a block never straddles the wrap.
+        juce::AudioBuffer<float> noise (2, 47 * 1024);
+        juce::Random random (1);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < noise.getNumSamples(); ++i)
+                noise.setSample (c, i, (random.nextFloat() - 0.5f) * 0.5f);
+        return noise;
+    }();
+    return table;
+}
+
+/** One processor fed noise that keeps playing, never silence, so nothing can skip its work. */
+struct Lane
+{
+    Lane (int blockSize, std::function<void (juce::AudioBuffer<float>&)> processBlock)
+        : buffer (2, blockSize), process (std::move (processBlock))
+    {
+    }
+
+    void fill()
+    {
+        const auto& noise = noiseTable();
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, noise, c, position, buffer.getNumSamples());
+        position = (position + buffer.getNumSamples()) % noise.getNumSamples();
+    }
+
+    /** Thread CPU seconds of the processing call alone; the input is copied in before the clock starts. */
+    double timedBlock()
+    {
+        fill();
+        const auto start = ember::bench::threadSeconds();
+        process (buffer);
+        const auto elapsed = ember::bench::threadSeconds() - start;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        return elapsed;
+    }
+
+    /** Seconds per block back to back, timed as a whole so the clock's cost vanishes, as the
+        other processor benchmarks are. */
+    double backToBack (int blocks)
+    {
+        const auto start = ember::bench::threadSeconds();
+        for (int b = 0; b < blocks; ++b)
+        {
+            fill();
+            process (buffer);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+        return (ember::bench::threadSeconds() - start) / blocks;
+    }
+
+    juce::AudioBuffer<float> buffer;
+    std::function<void (juce::AudioBuffer<float>&)> process;
+    int position = 0;
+};
+
+/** Reads and writes a line in every 64 bytes of 16 MB: sixteen times this machine's L2 and half
+    its L3, so a block finds nothing of its own in L1/L2 and little in L3, nor in the TLB. */
+void evictCaches()
+{
+    static std::vector<unsigned char> junk (16 << 20, 1);
+    for (size_t i = 0; i < junk.size(); i += 64)
+        junk[i] += 1;
+    benchmark::ClobberMemory();
+}
+
+std::int64_t monotonicNanos()
+{
+    timespec t {};
+    clock_gettime (CLOCK_MONOTONIC, &t);
+    return (std::int64_t) t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+void sleepUntil (std::int64_t nanos)
+{
+    const timespec deadline { (time_t) (nanos / 1000000000), (long) (nanos % 1000000000) };
+    while (clock_nanosleep (CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR)
+    {
+    }
+}
+
+void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mode, int blockSize)
+{
+    ember::EmberProcessor processor;
+    for (const auto& [id, value] : settings)
+        ember::bench::set (processor, id, value);
+    processor.prepareToPlay (rate, blockSize);
+    juce::MidiBuffer midi;
+    juce::Reverb freeverb;
+    freeverb.setSampleRate (rate);
+
+    Lane reverb (blockSize, [&] (auto& buffer) { processor.processBlock (buffer, midi); });
+    Lane reference (blockSize, [&] (auto& buffer)
+                    { freeverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples()); });
+    Lane clock (blockSize, [] (auto&) {});
+
+    // A second first, so every line is full and every page touched; the processor resets
+    // after a quarter of a second without blocks, so no phase may leave a longer gap.
+    const auto blocksPerSecond = (int) rate / blockSize;
+    reverb.backToBack (blocksPerSecond);
+    reference.backToBack (blocksPerSecond);
+    const auto hotReverb = reverb.backToBack (2 * blocksPerSecond);
+    const auto hotFreeverb = reference.backToBack (2 * blocksPerSecond);
+
+    // Each lane at its own point of the period, so each is called once per block period.
+    Lane* lanes[] { &reverb, &reference, &clock };
+    constexpr int numLanes = (int) std::size (lanes);
+    const auto period = (std::int64_t) (1.0e9 * blockSize / rate);
+    double total[numLanes] {};
+    double worstReverb = 0.0;
+    auto deadline = monotonicNanos() + period;
+    for (auto _ : state)
+    {
+        double took[numLanes] {};
+        for (int l = 0; l < numLanes; ++l)
+        {
+            if (mode == Mode::paced)
+                sleepUntil (deadline + l * period / numLanes);
+            else
+                evictCaches();
+            took[l] = lanes[l]->timedBlock();
+            total[l] += took[l];
+        }
+        deadline += period;
+        worstReverb = std::max (worstReverb, took[0]);
+        state.SetIterationTime (std::max (0.0, took[0] - took[2]));
+    }
+
+    const auto blocks = (double) state.iterations();
+    const auto clockCost = total[2] / blocks;
+    const auto reverbCost = total[0] / blocks - clockCost;
+    const auto freeverbCost = total[1] / blocks - clockCost;
+    state.counters["reverb_us"] = 1.0e6 * reverbCost;
+    state.counters["freeverb_us"] = 1.0e6 * freeverbCost;
+    state.counters["ratio_to_freeverb"] = reverbCost / freeverbCost;
+    state.counters["realtime_factor"] = blockSize / rate / reverbCost;
+    state.counters["worst_us"] = 1.0e6 * (worstReverb - clockCost);
+    state.counters["clock_us"] = 1.0e6 * clockCost;
+    state.counters["hot_reverb_us"] = 1.0e6 * hotReverb;
+    state.counters["hot_freeverb_us"] = 1.0e6 * hotFreeverb;
+    state.counters["hot_ratio"] = hotReverb / hotFreeverb;
+}
+
+const Settings defaults {};
+const Settings heavy { { "style", 4.0f }, { "size", 100.0f }, { "decay", 20.0f }, { "modulation", 100.0f }, { "ducking", 50.0f } };
+
+/** A paced run lasts its blocks in real time: a second or two for each block size. */
+int blocksFor (int blockSize)
+{
+    return blockSize <= 64 ? 600 : (blockSize <= 256 ? 300 : 100);
+}
+
+[[maybe_unused]] const bool registered = []
+{
+    for (const auto& [name, settings] : { std::pair { "Defaults", &defaults }, std::pair { "Heavy", &heavy } })
+        for (const auto mode : { Mode::paced, Mode::cold })
+            for (const auto blockSize : { 64, 256, 1024 })
+            {
+                const auto label = std::string ("BM_Paced") + name + (mode == Mode::paced ? "/paced/" : "/cold/")
+                                   + std::to_string (blockSize);
+                benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, *settings, mode, blockSize)
+                    ->Iterations (blocksFor (blockSize))
+                    ->UseManualTime()
+                    ->Unit (benchmark::kMicrosecond);
+            }
+    return true;
+}();
+} // namespace
