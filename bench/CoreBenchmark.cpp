@@ -1,6 +1,6 @@
 // The reverb core at 48 kHz with typical settings, in 512-sample blocks: per stereo sample while
-// static (on the widest lanes the processor has and on four) and while gliding, and per block
-// with new settings every block (the decay solver's share).
+// static (on the widest lanes the processor has and on each width it runs) and while gliding,
+// and per block with new settings every block (the decay solver's share).
 #include "ember/dsp/ReverbCore.h"
 #include "ember/dsp/SettingsMapping.h"
 
@@ -64,11 +64,26 @@ void BM_CoreStaticBlock (benchmark::State& state)
     reportPerSample (state);
 }
 
-/** The same on four lanes (SSE2), as on processors without AVX2. */
-void BM_CoreStaticBlockFourLanes (benchmark::State& state)
+/** The same on the lanes the first argument gives (4 for SSE2, 8 for AVX2, 16 for AVX-512), as
+    on processors without the wider ones, at the size the second gives in hundredths: at the
+    smallest some allpasses are shorter than the lanes. */
+void BM_CoreStaticBlockOnLanes (benchmark::State& state)
 {
+    const auto lanes = state.range (0) == 16 ? ember::simd::Lanes::sixteen
+                       : state.range (0) == 8 ? ember::simd::Lanes::eight
+                                              : ember::simd::Lanes::four;
+    if (ember::simd::widestLanes() < lanes)
+    {
+        state.SkipWithError ("this processor has not so many lanes");
+        return;
+    }
     CoreFixture f;
-    f.core.useLanes (ember::simd::Lanes::four);
+    auto settings = typical();
+    settings.size = (float) state.range (1) / 100.0f;
+    f.core.snapOnNextSettings();
+    f.core.setSettings (settings);
+    f.core.finishSolving();
+    f.core.useLanes (lanes);
     for (auto _ : state)
         f.runWholeBlock();
     reportPerSample (state);
@@ -145,7 +160,7 @@ void BM_DecaySolveDarkestCorner (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_CoreStaticBlock);
-BENCHMARK (BM_CoreStaticBlockFourLanes);
+BENCHMARK (BM_CoreStaticBlockOnLanes)->ArgsProduct ({ { 4, 8, 16 }, { 100, 16 } });
 BENCHMARK (BM_CoreGliding);
 BENCHMARK (BM_CoreNewSettingsEveryBlock);
 BENCHMARK (BM_DecaySolveAllLines);

@@ -112,6 +112,7 @@ TEST (CoreReset, StartsOnTheNewSettingsAsAFreshCoreWould)
         double rate;
         int samplesOnNewSettings;
         bool snapAfterReset; // reset first, then the settings arrive as a jump
+        float size = 0.16f;  // lines shorter than the spread solve takes; at 1 longer, at 48 kHz
     };
     std::vector<Case> cases;
     for (const auto rate : { 8000.0, 22050.0, 48000.0 })
@@ -120,12 +121,14 @@ TEST (CoreReset, StartsOnTheNewSettingsAsAFreshCoreWould)
             cases.push_back ({ rate, k, false });
         cases.push_back ({ rate, 0, true });
     }
+    cases.push_back ({ 48000.0, 240, false, 1.0f });
+    cases.push_back ({ 48000.0, 0, true, 1.0f });
 
-    const auto oldSettings = settingsOfSize (0.16f, 20.0f);
-    const auto newSettings = settingsOfSize (0.16f, 0.3f);
     const auto impulse = [] (int i, int channel) { return i == 0 && channel == 0 ? 1.0f : 0.0f; };
     for (const auto& c : cases)
     {
+        const auto oldSettings = settingsOfSize (c.size, 20.0f);
+        const auto newSettings = settingsOfSize (c.size, 0.3f);
         const auto length = (int) (0.5 * c.rate);
         ember::ReverbCore fresh;
         fresh.prepare (c.rate, ember::largestCoreSize());
@@ -149,7 +152,7 @@ TEST (CoreReset, StartsOnTheNewSettingsAsAFreshCoreWould)
             core.reset();
         }
         const auto got = play (core, length, impulse);
-        const auto label = ::testing::Message() << c.rate << " Hz, " << c.samplesOnNewSettings << " samples"
+        const auto label = ::testing::Message() << c.rate << " Hz, size " << c.size << ", " << c.samplesOnNewSettings << " samples"
                                                 << (c.snapAfterReset ? ", snapped after the reset" : "");
         ASSERT_EQ (got.left, expected.left) << label;
         ASSERT_EQ (got.right, expected.right) << label;

@@ -353,21 +353,28 @@ TEST (ReverbCore, BlockProcessingEqualsSampleBySample)
 
 namespace
 {
-/** Eight lanes (AVX2) and four (SSE2) run the same arithmetic in the same order: a session
-    renders to the same samples on every processor. Gliding sizes, a new diffusion, a new decay,
-    freeze on and off, runs of every length, at a common and an odd rate. */
-TEST (ReverbCore, EightLanesGiveTheSameSamplesAsFour)
+/** Every lane width runs the same arithmetic in the same order as four (SSE2): a session renders
+    to the same samples on every processor. Gliding sizes down to the smallest (allpasses shorter
+    than the lanes), a new diffusion, a new decay, freeze on and off, runs of every length, at a
+    common and an odd rate. */
+class LaneWidths : public testing::TestWithParam<ember::simd::Lanes>
 {
-    if (ember::simd::widestLanes() != ember::simd::Lanes::eight)
-        GTEST_SKIP() << "this processor has no AVX2 with FMA";
+};
+
+TEST_P (LaneWidths, GiveTheSameSamplesAsFour)
+{
+    const auto lanes = GetParam();
+    if (ember::simd::widestLanes() < lanes)
+        GTEST_SKIP() << "this processor (or this build) has not so many lanes";
 
     for (const auto rate : { 48000.0, 22050.0 })
     {
         auto settings = typicalSettings();
         auto four = makeCore (rate, settings);
-        auto eight = makeCore (rate, settings);
-        EXPECT_EQ (eight->getLanes(), ember::simd::Lanes::eight);
+        auto wide = makeCore (rate, settings);
+        EXPECT_EQ (wide->getLanes(), ember::simd::widestLanes());
         four->useLanes (ember::simd::Lanes::four);
+        wide->useLanes (lanes);
 
         std::mt19937 random (5);
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
@@ -376,26 +383,31 @@ TEST (ReverbCore, EightLanesGiveTheSameSamplesAsFour)
         {
             if (round % 8 == 4)
             {
-                settings.size = round % 16 == 4 ? 2.2f : 0.3f;
+                settings.size = round % 16 == 4 ? 2.2f : round % 32 == 12 ? 0.3f : 0.16f;
                 settings.diffusion = round % 24 == 4 ? 0.2f : 1.0f;
                 settings.decay = 0.5f + (float) (round % 5);
                 settings.modulationDepth = (float) (round % 3) / 2.0f;
                 settings.freeze = round == 36;
                 four->setSettings (settings);
-                eight->setSettings (settings);
+                wide->setSettings (settings);
             }
             const auto n = blockLengths[round % 8];
-            std::vector<float> inL ((size_t) n), inR ((size_t) n), l4 ((size_t) n), r4 ((size_t) n), l8 ((size_t) n), r8 ((size_t) n);
+            std::vector<float> inL ((size_t) n), inR ((size_t) n), l4 ((size_t) n), r4 ((size_t) n), l ((size_t) n), r ((size_t) n);
             for (int i = 0; i < n; ++i)
             {
                 inL[(size_t) i] = round < 48 ? noise (random) : 0.0f;
                 inR[(size_t) i] = round < 48 ? noise (random) : 0.0f;
             }
             four->processBlock (inL.data(), inR.data(), l4.data(), r4.data(), n);
-            eight->processBlock (inL.data(), inR.data(), l8.data(), r8.data(), n);
-            ASSERT_EQ (l4, l8) << rate << " Hz, round " << round;
-            ASSERT_EQ (r4, r8) << rate << " Hz, round " << round;
+            wide->processBlock (inL.data(), inR.data(), l.data(), r.data(), n);
+            ASSERT_EQ (l4, l) << rate << " Hz, round " << round;
+            ASSERT_EQ (r4, r) << rate << " Hz, round " << round;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (ReverbCore, LaneWidths, testing::Values (ember::simd::Lanes::eight, ember::simd::Lanes::sixteen),
+                          [] (const testing::TestParamInfo<ember::simd::Lanes>& param) {
+                              return param.param == ember::simd::Lanes::eight ? "Eight" : "Sixteen";
+                          });
 } // namespace

@@ -81,7 +81,7 @@ void ReverbCore::reset() noexcept
     std::fill (allpassMemory.begin(), allpassMemory.end(), 0.0f);
     diffuser.reset();
     modulation.reset();
-    finishSolving(); // the cleared network starts on every line's new filter
+    solveAllBeforeRunning = unsolved.lines != 0; // the cleared network starts on every line's new filter
     clearState();
     jumpToTargets();
 }
@@ -124,8 +124,8 @@ void ReverbCore::setSettings (const CoreSettings& newSettings)
     {
         // Everything jumps, so every line's filter must be there at once.
         snapPending = false;
-        finishSolving();
         jumpToTargets();
+        solveAllBeforeRunning = true;
         return;
     }
     delaysGliding = ! (lateLengths.isSettled() && allpassA.isSettled() && allpassB.isSettled() && diffuser.isSettled());
@@ -235,6 +235,24 @@ void ReverbCore::solveLines (unsigned chosen) noexcept
     filtersGliding = ! decayFilters.isSettled();
 }
 
+void ReverbCore::solveBeforeTheSignalArrives() noexcept
+{
+    // What enters a cleared network reaches a decay filter no sooner than its line's length
+    // later: where every line is longer than the spread solve takes, the lines are solved in
+    // turn as usual, each jumping to its filter before any signal gets there.
+    solveAllBeforeRunning = false;
+    if (unsolved.lines == 0)
+        return;
+    unsolved.snap = true;
+    auto shortest = lateLengths.current[0];
+    for (size_t i = 0; i < numLines; ++i)
+        shortest = std::min ({ shortest, lateLengths.current[i], lateLengths.target[i] });
+    if (shortest > (float) (3 * solveInterval))
+        samplesSinceSolve = solveInterval;
+    else
+        finishSolving();
+}
+
 void ReverbCore::finishSolving() noexcept
 {
     if (unsolved.lines != 0)
@@ -318,6 +336,8 @@ bool ReverbCore::canSleepBelow (float level) const noexcept
 void ReverbCore::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
     modulation.catchUp();
+    if (solveAllBeforeRunning)
+        solveBeforeTheSignalArrives();
 #if EMBER_SIXTEEN_LANES
     if (lanes == simd::Lanes::sixteen)
     {

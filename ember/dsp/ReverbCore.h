@@ -44,8 +44,8 @@ public:
         the run writes, so each part works through the whole run at once. */
     void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
 
-    /** Which lanes the core runs on: prepare picks the widest this processor has. Both give the
-        same output within float rounding. */
+    /** Which lanes the core runs on: prepare picks the widest this processor has. Every width
+        gives the same samples. */
     void useLanes (simd::Lanes newLanes) noexcept { lanes = newLanes; }
     simd::Lanes getLanes() const noexcept { return lanes; }
 
@@ -104,6 +104,9 @@ private:
     void solveNextLines() noexcept;
     /** Solves the chosen lines (one bit each) side by side. */
     void solveLines (unsigned chosen) noexcept;
+    /** After a reset or a jump to new settings: every line on its new filter before anything
+        reaches it. */
+    void solveBeforeTheSignalArrives() noexcept;
     /** Steps the delays' glides through the next run, keeping each sample's values. */
     void glideDelaysOver (int numSamples) noexcept;
     void jumpToTargets() noexcept;
@@ -179,6 +182,7 @@ private:
         int nextLine = 0;
         bool snap = false; // the solved filters jump instead of gliding
     } unsolved;
+    bool solveAllBeforeRunning = false; // after a reset or a jump with lines unsolved
     static constexpr int solveInterval = 256;
     int samplesSinceSolve = solveInterval;
     ModulationSource modulation;

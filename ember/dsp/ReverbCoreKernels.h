@@ -1,6 +1,7 @@
 // The reverb core's per-run work, written once for any lane width: ReverbCoreFourLanes.cpp
-// builds it for four lanes (SSE2), ReverbCoreEightLanes.cpp for eight (AVX2 with FMA). Include
-// nowhere else. The helpers sit in an unnamed namespace, so each build keeps its own.
+// builds it for four lanes (SSE2), ReverbCoreEightLanes.cpp for eight (AVX2 with FMA) and
+// ReverbCoreSixteenLanes.cpp for sixteen (AVX-512F). Include nowhere else. The helpers sit in an
+// unnamed namespace, so each build keeps its own.
 #pragma once
 
 #include "DecayFilterBank.h"

@@ -16,17 +16,20 @@
 #else
  #define EMBER_EIGHT_LANES 0
 #endif
+// Sixteen-lane kernels (AVX-512F) need the same.
+#define EMBER_SIXTEEN_LANES EMBER_EIGHT_LANES
 
 namespace ember::simd
 {
-/** The widest lanes the core may use on this processor. */
+/** The lanes the core may use, narrowest first: a processor that runs some runs all before them. */
 enum class Lanes
 {
     four, // SSE2, every x86-64 processor
-    eight // AVX2 with FMA
+    eight, // AVX2 with FMA
+    sixteen // AVX-512F
 };
 
-/** Eight lanes where the build has them and the processor runs them. */
+/** The most lanes the build has and the processor (and its operating system) runs. */
 Lanes widestLanes() noexcept;
 
 /** Four floats processed together: SSE2 where the machine has it, plain loops elsewhere.
