@@ -108,9 +108,9 @@ protected:
         buffer.setSize (juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), maximumBlockSize);
     }
 
-    /** Runs blocks of noise with NaNs in them and returns how many allocations they made;
-        their output must come out finite. */
-    long runBlocks (int count, int numSamples = blockSize)
+    /** Runs blocks of noise with NaNs in them (or of silence) and returns how many allocations
+        they made; their output must come out finite. */
+    long runBlocks (int count, int numSamples = blockSize, bool silent = false)
     {
         juce::Random random (7);
         resetAllocationCount();
@@ -120,8 +120,8 @@ protected:
             buffer.setSize (buffer.getNumChannels(), numSamples, false, false, true);
             for (int c = 0; c < buffer.getNumChannels(); ++c)
                 for (int i = 0; i < numSamples; ++i)
-                    buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-            if (numSamples > 0)
+                    buffer.setSample (c, i, silent ? 0.0f : random.nextFloat() * 2.0f - 1.0f);
+            if (numSamples > 0 && ! silent)
                 buffer.setSample (0, 0, std::numeric_limits<float>::quiet_NaN());
 
             {
@@ -183,6 +183,19 @@ TEST_F (NoAllocation, ProcessedBypassedDeltaAndMatchPaths)
     processor.reset();
     EXPECT_EQ (runBlocks (4, 0), 0) << "reset, empty blocks" << describeAllocations();
     EXPECT_EQ (runBlocks (4, 17), 0) << "odd blocks" << describeAllocations();
+}
+
+TEST_F (NoAllocation, FallingAsleepSleepingAndWaking)
+{
+    prepare (false);
+    setParameter ("decay", 0.0f);
+    setParameter ("ducking", 0.5f);
+    EXPECT_EQ (runBlocks (5), 0) << "playing" << describeAllocations();
+    EXPECT_EQ (runBlocks (200, blockSize, true), 0) << "the tail dying away" << describeAllocations();
+    ASSERT_TRUE (processor.isAsleep());
+    setParameter ("mix", 0.3f);
+    EXPECT_EQ (runBlocks (20, blockSize, true), 0) << "asleep, the mix gliding" << describeAllocations();
+    EXPECT_EQ (runBlocks (2), 0) << "waking" << describeAllocations();
 }
 
 TEST_F (NoAllocation, MonoInputWithSidechain)
