@@ -8,7 +8,7 @@
 // The hot (back-to-back) cost at the same block size comes from the same benchmark. Only the
 // processing call's thread CPU time counts, less the clock's own cost (over a microsecond here),
 // measured the same way around an empty call.
-#include "ProcessorRun.h"
+#include "BenchTools.h"
 
 #include <benchmark/benchmark.h>
 

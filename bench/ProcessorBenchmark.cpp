@@ -1,7 +1,7 @@
 // The whole reverb processor at 48 kHz in 256-sample stereo blocks, as real-time factors
 // (audio seconds per CPU second), with JUCE's Freeverb (juce::Reverb, which juce::dsp::Reverb
 // wraps) on the same input as a reference.
-#include "ProcessorRun.h"
+#include "BenchTools.h"
 
 #include <benchmark/benchmark.h>
 

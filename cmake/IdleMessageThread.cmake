@@ -45,12 +45,9 @@ function(tundra_use_idle_message_thread)
 
     set(wrapper_source "${client}/VST3/juce_VST3_Wrapper.cpp")
     tundra_read_juce_source("${wrapper_source}" wrapper)
-    set(run_loop_include "#include \"juce_events/native/juce_linux_EventLoopInternal.h\"")
-    string(FIND "${wrapper}" "${run_loop_include}" found)
-    if(found EQUAL -1)
-        message(FATAL_ERROR "${wrapper_source} no longer includes the run-loop internals as expected")
-    endif()
-    string(REPLACE "${run_loop_include}" "// juce_linux_EventLoopInternal.h: included by juce_LinuxMessageThread.h" wrapper "${wrapper}")
+    tundra_replace_text(wrapper "${wrapper_source}"
+        "#include \"juce_events/native/juce_linux_EventLoopInternal.h\""
+        "// juce_linux_EventLoopInternal.h: included by juce_LinuxMessageThread.h")
     tundra_write_copy("${copy}/VST3/juce_VST3_Wrapper.cpp" "${wrapper}")
 
     tundra_compile_wrapper_from_copy(VST3 "${copy}")

@@ -1,5 +1,5 @@
 # What the build-time copies of JUCE sources share (IdleMessageThread, Lv2Wrapper,
-# X11SettingsQueries): changes that must find JUCE's text as it was, and a module library that
+# X11Windowing): changes that must find JUCE's text as it was, and a module library that
 # hands its targets the copy in place of JUCE's own source.
 
 # Reads a JUCE source into out_var; a JUCE that changes it configures again.

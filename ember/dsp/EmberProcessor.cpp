@@ -286,7 +286,7 @@ void EmberProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioB
         renderAsleep (main, keyL, keyR, inputPeak);
         return;
     }
-    quietPeak = inputSilent ? 0.0f : quietLevel * 2.0f;
+    quietPeak = inputSilent ? 0.0f : quietLevel * 2.0f; // above quietLevel: the wet goes unmeasured
     renderBlock (main, keyL, keyR);
     watchForQuiet (inputSilent, numSamples);
 }

@@ -75,6 +75,9 @@ private:
     void filterAndFollowKey (int start, int numSamples, const float* keyL, const float* keyR) noexcept;
     void refreshWetFilters() noexcept;
     void applyOutputGain (juce::AudioBuffer<float>& main) noexcept;
+    /** mixSample (sample, gains) with the dry/wet law's gains of each sample, gliding or settled. */
+    template <typename Mix>
+    void forEachMixGain (int numSamples, Mix&& mixSample) noexcept;
     /** Whether the network may sleep after this awake block, which had a silent input or not. */
     void watchForQuiet (bool inputSilent, int numSamples) noexcept;
     /** A block of silence while the network sleeps: the dry path, the key's envelope and the

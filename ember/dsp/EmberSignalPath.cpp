@@ -78,6 +78,23 @@ void EmberProcessor::feedForward (const float* inL, const float* inR, int numSam
     }
 }
 
+template <typename Mix>
+void EmberProcessor::forEachMixGain (int numSamples, Mix&& mixSample) noexcept
+{
+    if (! mixSmoother.isSmoothing() && ! equalPowerSmoother.isSmoothing())
+    {
+        const auto gains = mixGains (mixSmoother.getTargetValue(), equalPowerSmoother.getTargetValue());
+        for (int j = 0; j < numSamples; ++j)
+            mixSample (j, gains);
+        return;
+    }
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto equalPower = equalPowerSmoother.getNextValue();
+        mixSample (j, mixGains (mixSmoother.getNextValue(), equalPower));
+    }
+}
+
 void EmberProcessor::renderWet (float* outL, float* outR, int start, int numSamples, const float* keyL, const float* keyR) noexcept
 {
     // Every 16th sample's tail level tells the preset-load flush whether a tail still rings.
@@ -109,23 +126,11 @@ void EmberProcessor::renderWet (float* outL, float* outR, int start, int numSamp
         for (int j = 0; j < numSamples; ++j)
             widen (j, sideGain);
 
-    const auto mixInto = [&] (int j, MixGains gains) {
+    forEachMixGain (numSamples, [&] (int j, MixGains gains) {
         outL[j] = wetL[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryL[(size_t) j];
         if (outR != nullptr)
             outR[j] = wetR[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryR[(size_t) j];
-    };
-    if (! mixSmoother.isSmoothing() && ! equalPowerSmoother.isSmoothing())
-    {
-        const auto gains = mixGains (mixSmoother.getTargetValue(), equalPowerSmoother.getTargetValue());
-        for (int j = 0; j < numSamples; ++j)
-            mixInto (j, gains);
-        return;
-    }
-    for (int j = 0; j < numSamples; ++j)
-    {
-        const auto equalPower = equalPowerSmoother.getNextValue();
-        mixInto (j, mixGains (mixSmoother.getNextValue(), equalPower));
-    }
+    });
 }
 
 void EmberProcessor::filterAndFollowKey (int start, int numSamples, const float* keyL, const float* keyR) noexcept
@@ -191,6 +196,7 @@ void EmberProcessor::refreshWetFilters() noexcept
     wetFiltersMarked = lowCutSmoother.isSmoothing() || highCutSmoother.isSmoothing()
                        || appliedLowCut != lowCut->get() || appliedHighCut != highCut->get();
 }
+
 void EmberProcessor::renderAsleep (juce::AudioBuffer<float>& main, const float* keyL, const float* keyR, float inputPeak) noexcept
 {
     const auto numSamples = main.getNumSamples();
@@ -212,23 +218,12 @@ void EmberProcessor::renderAsleep (juce::AudioBuffer<float>& main, const float* 
             follower.process (std::max (std::abs (kL[j]), std::abs (kR[j])));
     duckingFollower = follower;
 
-    // The dry path alone; while the mix law is settled at full dry the buffer stays as it came.
-    if (! mixSmoother.isSmoothing() && ! equalPowerSmoother.isSmoothing())
-    {
-        if (const auto dry = mixGains (mixSmoother.getTargetValue(), equalPowerSmoother.getTargetValue()).dry; dry != 1.0f)
-            main.applyGain (dry);
-    }
-    else
-    {
-        for (int j = 0; j < numSamples; ++j)
-        {
-            const auto equalPower = equalPowerSmoother.getNextValue();
-            const auto dry = mixGains (mixSmoother.getNextValue(), equalPower).dry;
-            outL[j] *= dry;
-            if (outR != nullptr)
-                outR[j] *= dry;
-        }
-    }
+    // The dry path alone.
+    forEachMixGain (numSamples, [outL, outR] (int j, MixGains gains) {
+        outL[j] *= gains.dry;
+        if (outR != nullptr)
+            outR[j] *= gains.dry;
+    });
     applyOutputGain (main);
 }
 } // namespace ember

@@ -81,7 +81,7 @@ void ReverbCore::reset() noexcept
     std::fill (allpassMemory.begin(), allpassMemory.end(), 0.0f);
     diffuser.reset();
     modulation.reset();
-    solveAllBeforeRunning = unsolved.lines != 0; // the cleared network starts on every line's new filter
+    unsolved.beforeSignal = unsolved.lines != 0; // the cleared network starts on every line's new filter
     clearState();
     jumpToTargets();
 }
@@ -125,7 +125,7 @@ void ReverbCore::setSettings (const CoreSettings& newSettings)
         // Everything jumps, so every line's filter must be there at once.
         snapPending = false;
         jumpToTargets();
-        solveAllBeforeRunning = true;
+        unsolved.beforeSignal = true;
         return;
     }
     delaysGliding = ! (lateLengths.isSettled() && allpassA.isSettled() && allpassB.isSettled() && diffuser.isSettled());
@@ -139,30 +139,30 @@ void ReverbCore::computeTargets()
     {
         const auto delays = loopDelays (settings, sampleRate, (int) i);
         lateLengths.target[i] = delays.late;
-        allpassA.target[i] = std::min (delays.allpassA, (float) (allpassLength - 2));
-        allpassB.target[i] = std::min (delays.allpassB, (float) (allpassLength - 2));
+        if (! settings.freeze) // a frozen loop keeps its allpasses where freeze found them (below)
+        {
+            allpassA.target[i] = std::min (delays.allpassA, (float) (allpassLength - 2));
+            allpassB.target[i] = std::min (delays.allpassB, (float) (allpassLength - 2));
+        }
     }
     modulationDepth.target[0] = loopDelays (settings, sampleRate, 0).modulation; // one depth for every line
     diffuser.setTargets (settings.size, settings.diffusion);
 
     inputGainTarget = settings.freeze ? 0.0f : 1.0f;
     if (settings.freeze && ! wasFrozen)
+    {
         for (size_t i = 0; i < numLines; ++i)
         {
             frozenPositions[i] = (float) roundHalfAway ((double) modulationDepth.current[0] + lateLengths.current[i] + 1.0);
             // A gliding allpass is read between samples, which dulls the loop on every pass: a
             // frozen one stays on the whole sample nearest to where it was.
-            frozenAllpass[i] = (float) roundHalfAway ((double) allpassA.current[i]);
-            frozenAllpass[i + numLines] = (float) roundHalfAway ((double) allpassB.current[i]);
+            allpassA.target[i] = (float) roundHalfAway ((double) allpassA.current[i]);
+            allpassB.target[i] = (float) roundHalfAway ((double) allpassB.current[i]);
         }
-    wasFrozen = settings.freeze;
-    if (settings.freeze)
-    {
-        std::copy_n (frozenAllpass, numLines, allpassA.target.begin());
-        std::copy_n (frozenAllpass + numLines, numLines, allpassB.target.begin());
         allpassA.jumpToTarget();
         allpassB.jumpToTarget();
     }
+    wasFrozen = settings.freeze;
 
     decayFilters.setCrossovers (sampleRate, settings.lowCrossover, settings.highCrossover);
     for (size_t i = 0; i < numLines; ++i)
@@ -240,7 +240,7 @@ void ReverbCore::solveBeforeTheSignalArrives() noexcept
     // What enters a cleared network reaches a decay filter no sooner than its line's length
     // later: where every line is longer than the spread solve takes, the lines are solved in
     // turn as usual, each jumping to its filter before any signal gets there.
-    solveAllBeforeRunning = false;
+    unsolved.beforeSignal = false;
     if (unsolved.lines == 0)
         return;
     unsolved.snap = true;
@@ -336,7 +336,7 @@ bool ReverbCore::canSleepBelow (float level) const noexcept
 void ReverbCore::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
     modulation.catchUp();
-    if (solveAllBeforeRunning)
+    if (unsolved.beforeSignal)
         solveBeforeTheSignalArrives();
 #if EMBER_SIXTEEN_LANES
     if (lanes == simd::Lanes::sixteen)

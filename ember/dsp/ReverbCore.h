@@ -181,8 +181,8 @@ private:
         unsigned lines = 0; // one bit per line
         int nextLine = 0;
         bool snap = false; // the solved filters jump instead of gliding
+        bool beforeSignal = false; // after a reset or a jump: solved before the signal reaches them
     } unsolved;
-    bool solveAllBeforeRunning = false; // after a reset or a jump with lines unsolved
     static constexpr int solveInterval = 256;
     int samplesSinceSolve = solveInterval;
     ModulationSource modulation;
@@ -196,7 +196,6 @@ private:
     float inputGain = 1.0f, inputGainTarget = 1.0f, inputGainStep = 0.0f;
     float freezeFade = 0.0f, freezeFadeCoefficient = 0.0f;
     alignas (32) float frozenPositions[numLines] {};
-    float frozenAllpass[2 * numLines] {}; // both sets' delays, held while frozen
     bool wasFrozen = false;
 };
 } // namespace ember

@@ -1,4 +1,4 @@
-// Helpers the processor benchmarks share.
+// What the processor benchmarks share: setting a parameter, this thread's CPU clock.
 #pragma once
 
 #include "ember/dsp/EmberProcessor.h"
