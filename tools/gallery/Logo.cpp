@@ -97,4 +97,16 @@ void drawMakerLogo (juce::Graphics& g, juce::Rectangle<float> area)
 {
     g.drawImage (renderMakerLogo(), area, juce::RectanglePlacement::centred);
 }
+
+juce::Image renderAppIcon (int size)
+{
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (image);
+    const auto bounds = image.getBounds().toFloat().reduced ((float) size / 32.0f);
+    g.setGradientFill ({ juce::Colour (0xff232a38), bounds.getCentreX(), bounds.getY(), juce::Colour (0xff10141c),
+                         bounds.getCentreX(), bounds.getBottom(), false });
+    g.fillRoundedRectangle (bounds, (float) size / 6.0f);
+    drawMakerLogo (g, bounds.reduced ((float) size / 8.0f));
+    return image;
+}
 } // namespace tundra

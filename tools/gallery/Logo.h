@@ -9,4 +9,7 @@ void drawMakerLogo (juce::Graphics& g, juce::Rectangle<float> area);
 
 /** The mark as the 90 x 240 PNG the plug-in embeds. */
 juce::Image renderMakerLogo();
+
+/** The standalone app's icon for desktops: the mark on a dark rounded square, size x size. */
+juce::Image renderAppIcon (int size);
 } // namespace tundra

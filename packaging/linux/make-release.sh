@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Makes the Linux release files from the Release build in build/: the Debian package, the tarball
+# for other distributions and, apart from both, the stripped binaries' symbols.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/deps.sh"
+source "$tundra_root/packaging/common.sh"
+tundra_install_missing dpkg-dev binutils
+
+here="$tundra_root/packaging/linux"
+artefacts="$tundra_linux_build/TundraReverb_artefacts/Release"
+vst3="$artefacts/VST3/Tundra Reverb.vst3"
+lv2="$artefacts/LV2/Tundra Reverb.lv2"
+app="$artefacts/Standalone/Tundra Reverb"
+renderer="$tundra_linux_build/tools/tundra-render"
+for built in "$vst3" "$lv2" "$app" "$renderer"; do
+    [ -e "$built" ] || { echo "missing $built: build first (bash scripts/run)" >&2; exit 1; }
+done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$tundra_dist"
+
+# One stripped copy of everything, laid out as the package installs it.
+root="$work/deb"
+symbols="$work/symbols"
+mkdir -p "$root/usr/bin" "$root/usr/lib/vst3" "$root/usr/lib/lv2"
+cp -R "$vst3" "$root/usr/lib/vst3/"
+cp -R "$lv2" "$root/usr/lib/lv2/"
+cp "$app" "$root/usr/bin/tundra-reverb"
+cp "$renderer" "$root/usr/bin/tundra-render"
+binaries=(
+    "$root/usr/lib/vst3/Tundra Reverb.vst3/Contents/x86_64-linux/Tundra Reverb.so"
+    "$root/usr/lib/lv2/Tundra Reverb.lv2/libTundra Reverb.so"
+    "$root/usr/bin/tundra-reverb"
+    "$root/usr/bin/tundra-render"
+)
+# The two plug-ins share a file name inside their bundles: their symbols go in folders of their own.
+tundra_split_symbols objcopy "${binaries[0]}" "$symbols/vst3"
+tundra_split_symbols objcopy "${binaries[1]}" "$symbols/lv2"
+tundra_split_symbols objcopy "${binaries[2]}" "$symbols/bin"
+tundra_split_symbols objcopy "${binaries[3]}" "$symbols/bin"
+chmod 644 "${binaries[0]}" "${binaries[1]}" # plug-ins are loaded, never run
+
+# Everything the tarball needs is now in place; the package's extras follow.
+tarball="$work/tundra-reverb-$tundra_version-linux-x86_64"
+mkdir -p "$tarball"
+cp -R "$root/usr/lib/vst3/Tundra Reverb.vst3" "$root/usr/lib/lv2/Tundra Reverb.lv2" "$tarball/"
+cp "$root/usr/bin/tundra-reverb" "$root/usr/bin/tundra-render" "$here/install.sh" "${tundra_licences[@]}" "$tarball/"
+
+doc="$root/usr/share/doc/tundra-reverb"
+mkdir -p "$doc" "$root/usr/share/applications" "$root/usr/share/icons/hicolor/256x256/apps"
+cp "$here/tundra-reverb.desktop" "$root/usr/share/applications/"
+mkdir -p "$root/usr/share/man/man1"
+for page in tundra-reverb.1 tundra-render.1; do
+    gzip -9n < "$here/$page" > "$root/usr/share/man/man1/$page.gz"
+done
+cp "$tundra_root/resources/logo/TundraReverbIcon.png" "$root/usr/share/icons/hicolor/256x256/apps/tundra-reverb.png"
+{
+    cat "$here/copyright.in"
+    # The OFL's text, without its copyright line, as a License paragraph: blank lines become " .".
+    tail -n +3 "$tundra_root/resources/fonts/Geist-OFL.txt" | sed -e 's/[[:space:]]*$//' -e 's/^$/./' -e 's/^/ /'
+} > "$doc/copyright"
+{
+    echo "tundra-reverb ($tundra_version) stable; urgency=medium"
+    echo
+    echo "  * Release $tundra_version."
+    echo
+    echo " -- Corvane <packages@corvane.com>  $(date -R -d "@$(git -C "$tundra_root" log -1 --format=%ct 2> /dev/null || date +%s)")"
+} | gzip -9n > "$doc/changelog.gz"
+
+# Dependencies as dpkg-shlibdeps finds them, which wants a source package's control file.
+mkdir -p "$work/shlibs/debian"
+printf 'Source: tundra-reverb\n\nPackage: tundra-reverb\nArchitecture: amd64\n' > "$work/shlibs/debian/control"
+shlibs="$(cd "$work/shlibs" && dpkg-shlibdeps -O "${binaries[@]/#/-e}" 2> "$work/shlibdeps.log" | sed -n 's/^shlibs:Depends=//p')"
+[ -n "$shlibs" ] || { cat "$work/shlibdeps.log" >&2; echo "dpkg-shlibdeps found no dependencies" >&2; exit 1; }
+
+mkdir -p "$root/DEBIAN"
+sed -e "s/@VERSION@/$tundra_version/" -e "s/@SHLIBS@/$shlibs/" \
+    -e "s/@INSTALLED_SIZE@/$(du -sk --exclude=DEBIAN "$root" | cut -f1)/" "$here/control.in" > "$root/DEBIAN/control"
+find "$root" -type d -exec chmod 755 {} +
+(cd "$root" && find usr -type f ! -path 'usr/bin/*' -print0 | xargs -0 chmod 644)
+(cd "$root" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum > DEBIAN/md5sums)
+chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
+rm -f "$tundra_deb"
+dpkg-deb --root-owner-group -Zxz --build "$root" "$tundra_deb" > /dev/null
+
+tar -C "$work" --owner=0 --group=0 -czf "$tundra_linux_tarball" "$(basename "$tarball")"
+tar -C "$symbols" --owner=0 --group=0 -czf "$tundra_linux_symbols" .
+ls -l "$tundra_deb" "$tundra_linux_tarball" "$tundra_linux_symbols" | awk '{ printf "%10d  %s\n", $5, $NF }'
