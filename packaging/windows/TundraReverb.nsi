@@ -49,6 +49,8 @@ ShowUninstDetails show
 
 !define MUI_ABORTWARNING
 !define MUI_ICON "${ICON}"
+; Drawn by `tundra-gallery --installer-art`.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/welcome.bmp"
 !define MUI_UNICON "${ICON}"
 !define MUI_WELCOMEPAGE_TEXT "Setup will install ${PRODUCT} ${VERSION}, a stereo reverb VST3 plug-in by ${PUBLISHER}, into the standard VST3 folder:$\r$\n$\r$\n$COMMONFILES64\VST3$\r$\n$\r$\nClose your music hosts before you continue, so that an installed version can be replaced.$\r$\n$\r$\n$_CLICK"
 !insertmacro MUI_PAGE_WELCOME

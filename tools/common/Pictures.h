@@ -16,6 +16,48 @@ inline bool writePng (const juce::Image& image, const juce::File& file)
     return out.openedOk() && png.writeImageToStream (image, out);
 }
 
+/** Writes the image as an uncompressed 24-bit BMP, replacing any file there: the setup program's
+    pictures, as NSIS takes no other format. */
+inline bool writeBmp (const juce::Image& image, const juce::File& file)
+{
+    const auto width = image.getWidth(), height = image.getHeight();
+    const auto rowBytes = (width * 3 + 3) & ~3;
+    const auto pixelBytes = rowBytes * height;
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (! out.openedOk())
+        return false;
+    out.write ("BM", 2);
+    out.writeInt (54 + pixelBytes);
+    out.writeInt (0);
+    out.writeInt (54);
+    out.writeInt (40); // BITMAPINFOHEADER
+    out.writeInt (width);
+    out.writeInt (height); // positive: rows from the bottom up
+    out.writeShort (1);
+    out.writeShort (24);
+    out.writeInt (0); // uncompressed
+    out.writeInt (pixelBytes);
+    out.writeInt (2835); // 72 dpi
+    out.writeInt (2835);
+    out.writeInt (0);
+    out.writeInt (0);
+    for (int y = height - 1; y >= 0; --y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const auto colour = image.getPixelAt (x, y);
+            out.writeByte ((char) colour.getBlue());
+            out.writeByte ((char) colour.getGreen());
+            out.writeByte ((char) colour.getRed());
+        }
+        for (int pad = width * 3; pad < rowBytes; ++pad)
+            out.writeByte (0);
+    }
+    return out.getStatus().wasOk();
+}
+
 /** How many different colours the area of the image holds, counting up to limit: a window that
     has not painted shows one or a few. */
 inline int distinctColours (const juce::Image& image, juce::Rectangle<int> area, int limit)

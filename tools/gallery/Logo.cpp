@@ -1,5 +1,7 @@
 #include "gallery/Logo.h"
 
+#include "atlas/gui/Fonts.h"
+
 namespace tundra
 {
 namespace
@@ -107,6 +109,27 @@ juce::Image renderAppIcon (int size)
                          bounds.getCentreX(), bounds.getBottom(), false });
     g.fillRoundedRectangle (bounds, (float) size / 6.0f);
     drawMakerLogo (g, bounds.reduced ((float) size / 8.0f));
+    return image;
+}
+
+juce::Image renderInstallerArt()
+{
+    juce::Image image (juce::Image::RGB, 164, 314, true);
+    juce::Graphics g (image);
+    const auto bounds = image.getBounds().toFloat();
+    g.setGradientFill ({ juce::Colour (0xff232a38), bounds.getCentreX(), 0.0f, juce::Colour (0xff0c0f15),
+                         bounds.getCentreX(), bounds.getBottom(), false });
+    g.fillAll();
+    drawMakerLogo (g, { 37.0f, 28.0f, 90.0f, 170.0f });
+
+    g.setColour (juce::Colour (0xffeef1f6));
+    g.setFont (atlas::faceFont (atlas::Face::handwritingDisplay, 0, 40.0f));
+    g.drawText ("TUNDRA", juce::Rectangle<float> (0.0f, 214.0f, 164.0f, 44.0f), juce::Justification::centred, false);
+    g.setFont (atlas::faceFont (atlas::Face::interface, 2, 17.0f));
+    g.drawText ("Reverb", juce::Rectangle<float> (0.0f, 256.0f, 164.0f, 20.0f), juce::Justification::centred, false);
+    g.setColour (juce::Colour (0xff8e98a8));
+    g.setFont (atlas::faceFont (atlas::Face::interface, 1, 13.0f));
+    g.drawText ("Corvane", juce::Rectangle<float> (0.0f, 284.0f, 164.0f, 18.0f), juce::Justification::centred, false);
     return image;
 }
 } // namespace tundra

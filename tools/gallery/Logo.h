@@ -12,4 +12,7 @@ juce::Image renderMakerLogo();
 
 /** The standalone app's icon for desktops: the mark on a dark rounded square, size x size. */
 juce::Image renderAppIcon (int size);
+
+/** The side picture of the setup program's welcome and finish pages (164 x 314, opaque). */
+juce::Image renderInstallerArt();
 } // namespace tundra
