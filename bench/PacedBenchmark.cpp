@@ -8,7 +8,11 @@
 // The hot (back-to-back) cost at the same block size comes from the same benchmark. Only the
 // processing call's thread CPU time counts, less the clock's own cost (over a microsecond here),
 // measured the same way around an empty call.
+//
+// BM_PacedAgainstDragonflyHall adds Dragonfly Hall (Debian's dragonfly-reverb-lv2), loaded from
+// its LV2 bundle as a host loads it, as a fourth lane; it is skipped where the bundle is missing.
 #include "BenchTools.h"
+#include "tools/hosting/BundleHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,8 +123,36 @@ void sleepUntil (std::int64_t nanos)
     }
 }
 
-void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mode, int blockSize)
+const juce::File dragonflyHall { "/usr/lib/lv2/DragonflyHallReverb.lv2" };
+
+/** Another reverb as a host runs it, from its bundle at its own defaults. */
+struct OtherReverb
 {
+    OtherReverb (const juce::File& bundle, int blockSize)
+        : loaded (tundra::hosting::loadBundle (bundle, rate, blockSize))
+    {
+        if (loaded)
+            loaded.instance->prepareToPlay (rate, blockSize);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce; // LV2 hosting needs the message manager
+    tundra::hosting::LoadedPlugin loaded;
+    juce::MidiBuffer midi;
+};
+
+void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mode, int blockSize, const juce::File* other)
+{
+    std::unique_ptr<OtherReverb> otherReverb;
+    if (other != nullptr)
+    {
+        otherReverb = std::make_unique<OtherReverb> (*other, blockSize);
+        if (! otherReverb->loaded)
+        {
+            state.SkipWithError (("cannot load " + other->getFullPathName() + " (" + otherReverb->loaded.error + ")").toRawUTF8());
+            return;
+        }
+    }
+
     ember::EmberProcessor processor;
     for (const auto& [id, value] : settings)
         ember::bench::set (processor, id, value);
@@ -133,25 +165,29 @@ void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mod
     Lane reference (blockSize, [&] (auto& buffer)
                     { freeverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples()); });
     Lane clock (blockSize, [] (auto&) {});
+    Lane others (blockSize, [&] (auto& buffer) { otherReverb->loaded.instance->processBlock (buffer, otherReverb->midi); });
 
     // A second first, so every line is full and every page touched; the processor resets
     // after a quarter of a second without blocks, so no phase may leave a longer gap.
     const auto blocksPerSecond = (int) rate / blockSize;
     reverb.backToBack (blocksPerSecond);
     reference.backToBack (blocksPerSecond);
+    if (otherReverb != nullptr)
+        others.backToBack (blocksPerSecond);
     const auto hotReverb = reverb.backToBack (2 * blocksPerSecond);
     const auto hotFreeverb = reference.backToBack (2 * blocksPerSecond);
+    const auto hotOther = otherReverb != nullptr ? others.backToBack (2 * blocksPerSecond) : 0.0;
 
     // Each lane at its own point of the period, so each is called once per block period.
-    Lane* lanes[] { &reverb, &reference, &clock };
-    constexpr int numLanes = (int) std::size (lanes);
+    Lane* lanes[] { &reverb, &reference, &clock, &others };
+    const int numLanes = otherReverb != nullptr ? 4 : 3;
     const auto period = (std::int64_t) (1.0e9 * blockSize / rate);
-    double total[numLanes] {};
+    double total[4] {};
     double worstReverb = 0.0;
     auto deadline = monotonicNanos() + period;
     for (auto _ : state)
     {
-        double took[numLanes] {};
+        double took[4] {};
         for (int l = 0; l < numLanes; ++l)
         {
             if (mode == Mode::paced)
@@ -179,6 +215,14 @@ void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mod
     state.counters["hot_reverb_us"] = 1.0e6 * hotReverb;
     state.counters["hot_freeverb_us"] = 1.0e6 * hotFreeverb;
     state.counters["hot_ratio"] = hotReverb / hotFreeverb;
+    if (otherReverb != nullptr)
+    {
+        const auto otherCost = total[3] / blocks - clockCost;
+        state.counters["other_us"] = 1.0e6 * otherCost;
+        state.counters["times_as_fast_as_other"] = otherCost / reverbCost;
+        state.counters["hot_other_us"] = 1.0e6 * hotOther;
+        state.counters["hot_times_as_fast_as_other"] = hotOther / hotReverb;
+    }
 }
 
 const Settings defaults {};
@@ -198,11 +242,19 @@ int blocksFor (int blockSize)
             {
                 const auto label = std::string ("BM_Paced") + name + (mode == Mode::paced ? "/paced/" : "/cold/")
                                    + std::to_string (blockSize);
-                benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, *settings, mode, blockSize)
+                benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, *settings, mode, blockSize, nullptr)
                     ->Iterations (blocksFor (blockSize))
                     ->UseManualTime()
                     ->Unit (benchmark::kMicrosecond);
             }
+    for (const auto mode : { Mode::paced, Mode::cold })
+    {
+        const auto label = std::string ("BM_PacedAgainstDragonflyHall") + (mode == Mode::paced ? "/paced/256" : "/cold/256");
+        benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, defaults, mode, 256, &dragonflyHall)
+            ->Iterations (blocksFor (256))
+            ->UseManualTime()
+            ->Unit (benchmark::kMicrosecond);
+    }
     return true;
 }();
 } // namespace
