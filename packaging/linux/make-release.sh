@@ -13,7 +13,7 @@ lv2="$artefacts/LV2/Tundra Reverb.lv2"
 app="$artefacts/Standalone/Tundra Reverb"
 renderer="$tundra_linux_build/tools/tundra-render"
 for built in "$vst3" "$lv2" "$app" "$renderer"; do
-    [ -e "$built" ] || { echo "missing $built: build first (bash scripts/run)" >&2; exit 1; }
+    [ -e "$built" ] || { echo "missing $built: build it first (bash scripts/release does)" >&2; exit 1; }
 done
 
 work="$(mktemp -d)"
@@ -34,7 +34,7 @@ binaries=(
     "$root/usr/bin/tundra-reverb"
     "$root/usr/bin/tundra-render"
 )
-# The two plug-ins share a file name inside their bundles: their symbols go in folders of their own.
+# Each binary's symbols in a folder named for what it ships in.
 tundra_split_symbols objcopy "${binaries[0]}" "$symbols/vst3"
 tundra_split_symbols objcopy "${binaries[1]}" "$symbols/lv2"
 tundra_split_symbols objcopy "${binaries[2]}" "$symbols/bin"
