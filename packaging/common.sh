@@ -32,6 +32,12 @@ tundra_split_symbols() {
     chmod 644 "$symbols"
 }
 
+# Ends an install test with what went wrong.
+tundra_fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
 # Writes SHA256SUMS beside the release files (every file in dist/ but itself).
 tundra_write_checksums() {
     (cd "$tundra_dist" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort \

@@ -81,7 +81,7 @@ void ReverbCore::reset() noexcept
     std::fill (allpassMemory.begin(), allpassMemory.end(), 0.0f);
     diffuser.reset();
     modulation.reset();
-    unsolved.beforeSignal = unsolved.lines != 0; // the cleared network starts on every line's new filter
+    unsolved.beforeSignal = true; // the cleared network starts on every line's new filter
     clearState();
     jumpToTargets();
 }
