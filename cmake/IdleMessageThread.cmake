@@ -6,6 +6,7 @@
 # Linux only: the Windows wrapper is JUCE's own, unchanged.
 
 include(JucePatching)
+include(QuietJuce)
 
 # A plug-in format's wrapper target (VST3, LV2) compiles JUCE's wrapper source from its interface
 # library: this hands it the copy in copy_dir instead, quiet like the rest of JUCE's code.
@@ -13,7 +14,7 @@ function(tundra_compile_wrapper_from_copy format copy_dir)
     set(name juce_audio_plugin_client_${format}.cpp)
     tundra_swap_interface_source(juce_audio_plugin_client_${format}
         "${JUCE_MODULES_DIR}/juce_audio_plugin_client/${name}" "${copy_dir}/${name}")
-    set_source_files_properties("${copy_dir}/${name}" TARGET_DIRECTORY TundraReverb_${format} PROPERTIES COMPILE_OPTIONS -w)
+    tundra_compile_as_juce(TundraReverb_${format} "${copy_dir}/${name}")
 endfunction()
 
 function(tundra_use_idle_message_thread)

@@ -45,12 +45,26 @@ function(_tundra_juce_sources target out)
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# How a JUCE source compiles in the targets of target_directory: without warnings, without the
+# sanitizers (see Sanitizers.cmake) and without our precompiled header (JUCE's module sources set
+# macros before they include their headers).
+function(tundra_compile_as_juce target_directory)
+    set(options -w)
+    if(TUNDRA_SANITIZE)
+        # After the target's own -fsanitize options on the command line, so it wins.
+        list(APPEND options -fno-sanitize=all)
+    endif()
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target_directory} PROPERTIES
+        COMPILE_OPTIONS "${options}"
+        SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # Everything linking these targets includes JUCE's headers as system headers too.
 function(tundra_quiet_juce)
     foreach(target IN LISTS ARGN)
         _tundra_juce_sources(${target} sources)
         if(sources)
-            set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -w)
+            tundra_compile_as_juce(${target} ${sources})
         endif()
         target_include_directories(${target} SYSTEM PUBLIC "${JUCE_MODULES_DIR}")
     endforeach()

@@ -12,6 +12,7 @@
 # Linux only: the Windows build's juce_gui_basics is JUCE's own.
 
 include(JucePatching)
+include(QuietJuce)
 
 function(tundra_patch_x11_windowing)
     if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -43,8 +44,8 @@ function(tundra_patch_x11_windowing)
     # Only the module's one source file changes hands: the copy's quoted includes find the
     # patched files beside it first and every other one in the original folder.
     tundra_swap_interface_source(juce_gui_basics "${module}/juce_gui_basics.cpp" "${copy}/juce_gui_basics.cpp")
-    # JUCE's code, quiet like the rest of it (QuietJuce.cmake finds JUCE's sources by their folder).
+    # JUCE's code, compiled like the rest of it (QuietJuce.cmake finds JUCE's sources by their folder).
+    tundra_compile_as_juce(TundraReverb "${copy}/juce_gui_basics.cpp")
     set_source_files_properties("${copy}/juce_gui_basics.cpp" TARGET_DIRECTORY TundraReverb PROPERTIES
-        COMPILE_OPTIONS -w
         INCLUDE_DIRECTORIES "${module}")
 endfunction()

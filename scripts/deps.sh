@@ -4,7 +4,7 @@
 tundra_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 tundra_apt_log="$tundra_root/out/apt.log"
 tundra_packages=(
-    cmake make g++ pkg-config
+    cmake make ninja-build ccache g++ pkg-config
     juce-modules-source
     libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libgtest-dev googletest libbenchmark-dev
@@ -14,6 +14,37 @@ tundra_packages=(
 )
 
 tundra_step() { printf '\n==> %s\n' "$*"; }
+
+# A command's phases, each timed: tundra_phase "<name>" <command...> runs the command and keeps
+# how long it took; tundra_phase_times prints every phase run so far, one line each, and the total.
+tundra_phase_names=()
+tundra_phase_seconds=()
+tundra_phase() {
+    local name=$1 started=$SECONDS
+    shift
+    "$@"
+    tundra_phase_names+=("$name")
+    tundra_phase_seconds+=($((SECONDS - started)))
+}
+tundra_phase_times() {
+    local i
+    printf '\n==> Time taken\n'
+    for i in "${!tundra_phase_names[@]}"; do
+        printf '%-44s %4d min %2d s\n' "${tundra_phase_names[$i]}" \
+            $((tundra_phase_seconds[i] / 60)) $((tundra_phase_seconds[i] % 60))
+    done
+    printf '%-44s %4d min %2d s\n' "Total" $((SECONDS / 60)) $((SECONDS % 60))
+}
+
+# Configures a build folder of the project: with Ninja when the folder is new; one configured
+# earlier keeps the generator it has. Usage: tundra_configure <build folder> [cmake options...]
+tundra_configure() {
+    local build=$1
+    shift
+    local generator=()
+    [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
+    cmake -S "$tundra_root" -B "$build" "${generator[@]}" --log-level=WARNING "$@"
+}
 
 # Runs a command with an X display: $DISPLAY's, or else a virtual one (Xvfb) for its length.
 tundra_with_display() {

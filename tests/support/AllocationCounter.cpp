@@ -262,6 +262,10 @@ std::string describeAllocations()
 }
 } // namespace tundra::test
 
+// The replacements must be visible to the whole process, whatever visibility this program's
+// other code is compiled with: the libraries it loads call them by name.
+#pragma GCC visibility push(default)
+
 void* operator new (std::size_t size) { return allocate (size, "operator new"); }
 void* operator new[] (std::size_t size) { return allocate (size, "operator new[]"); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
@@ -353,3 +357,5 @@ extern "C"
     }
 }
 #endif
+
+#pragma GCC visibility pop
