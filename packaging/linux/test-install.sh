@@ -63,11 +63,12 @@ tundra_with_display "$tools/tundra-appshot" /usr/bin/tundra-reverb "$tundra_root
 
 tundra_step "Removing the package with dpkg"
 $sudo dpkg -r tundra-reverb > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; tundra_fail "dpkg -r"; }
-# Every file must go; a folder may stay only while something else still lives in it (/usr/bin).
+# Every file must go; a folder may stay only while something else still lives in it (/usr/bin)
+# or another package owns it (hicolor-icon-theme ships its icon folders empty).
 left=()
 while IFS= read -r path; do
     if [ -d "$path" ]; then
-        [ -z "$(ls -A "$path")" ] && left+=("$path")
+        [ -z "$(ls -A "$path")" ] && ! dpkg-query -S "$path" 2> /dev/null | grep -qv "^tundra-reverb:" && left+=("$path")
     elif [ -e "$path" ] || [ -L "$path" ]; then
         left+=("$path")
     fi
