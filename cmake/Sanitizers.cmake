@@ -28,3 +28,15 @@ function(tundra_sanitize_shared_code)
     # sources compile with them too: they change the layout of JUCE's classes.
     target_compile_definitions(TundraReverb PUBLIC JUCE_FORCE_DEBUG=1 JUCE_CHECK_MEMORY_LEAKS=1)
 endfunction()
+
+# The tests and tools compile at -O1 under the sanitizers: half the compile time of -O3 with the
+# sanitizers' instrumentation, and the same faults found. The shared code they drive keeps the
+# release optimisation, so the acoustic tests run at its speed.
+function(tundra_sanitize_at_o1 target)
+    if(NOT TUNDRA_SANITIZE)
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    # On the sources: their options come after every -O3 the target's own options and links bring.
+    set_property(SOURCE ${sources} APPEND PROPERTY COMPILE_OPTIONS -O1)
+endfunction()
