@@ -6,12 +6,12 @@
 
 option(TUNDRA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
-# -g1: line tables, so the reports' stacks name files and lines, at little build cost.
 set(TUNDRA_SANITIZER_FLAGS "")
 if(TUNDRA_SANITIZE)
     if(CMAKE_CROSSCOMPILING OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         message(FATAL_ERROR "TUNDRA_SANITIZE needs a native GCC or Clang build")
     endif()
+    # -g1: line tables, so the reports' stacks name files and lines, at little build cost.
     set(TUNDRA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
 endif()
 
@@ -38,5 +38,11 @@ function(tundra_sanitize_at_o1 target)
     endif()
     get_target_property(sources ${target} SOURCES)
     # On the sources: their options come after every -O3 the target's own options and links bring.
-    set_property(SOURCE ${sources} APPEND PROPERTY COMPILE_OPTIONS -O1)
+    # A source shared by several targets (IsolatedHome.cpp) takes it once.
+    foreach(source IN LISTS sources)
+        get_source_file_property(options ${source} COMPILE_OPTIONS)
+        if(NOT "-O1" IN_LIST options)
+            set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -O1)
+        endif()
+    endforeach()
 endfunction()
