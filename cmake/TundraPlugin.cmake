@@ -17,7 +17,7 @@ set(TUNDRA_LV2_URI "https://corvane.com/plugins/tundra-reverb")
 juce_add_plugin(TundraReverb
     PRODUCT_NAME "Tundra Reverb"
     COMPANY_NAME "Corvane"
-    VERSION 1.0.12
+    VERSION ${PROJECT_VERSION}
     PLUGIN_MANUFACTURER_CODE Atls
     PLUGIN_CODE Aemb
     FORMATS ${TUNDRA_FORMATS}
@@ -47,7 +47,8 @@ target_compile_definitions(TundraReverb_VST3 PRIVATE "kVstVersionString=\"VST 3.
 
 target_include_directories(TundraReverb PUBLIC "${PROJECT_SOURCE_DIR}")
 
-# Debian's JUCE leaves zlib, libpng, libjpeg, FLAC and Ogg Vorbis to the system libraries.
+# Debian's JUCE leaves zlib, libpng, libjpeg, FLAC and Ogg Vorbis to the system libraries, which
+# the builds link statically.
 if(WIN32)
     find_package(ZLIB REQUIRED)
     find_package(PNG REQUIRED)
@@ -56,9 +57,7 @@ if(WIN32)
     # MinGW has no FLAC or Vorbis packages, and JUCE 7 has no DirectWrite support under MinGW.
     target_compile_definitions(TundraReverb PUBLIC JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0 JUCE_USE_DIRECTWRITE=0)
 else()
-    find_package(PkgConfig REQUIRED)
-    pkg_check_modules(TUNDRA_CODECS REQUIRED IMPORTED_TARGET flac vorbisfile vorbisenc vorbis ogg)
-    target_link_libraries(TundraReverb PRIVATE PkgConfig::TUNDRA_CODECS)
+    tundra_link_codecs_statically()
 endif()
 
 target_link_libraries(TundraReverb

@@ -1,15 +1,16 @@
-# Installs, with apt, whichever of the build's Debian packages are missing. Sourced by the
+# Installs, with apt, whichever of the build's Debian packages are missing, and builds the
+# static libraries the Linux plug-ins link (scripts/source-libraries.sh). Sourced by the
 # run and test scripts; needs root (or sudo) only when something is missing. apt's output
 # goes to a log file; only its end is shown, and only when apt fails.
 tundra_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 tundra_apt_log="$tundra_root/out/apt.log"
 tundra_packages=(
-    cmake make ninja-build ccache g++ pkg-config
+    cmake make ninja-build ccache g++ pkg-config dpkg-dev
     juce-modules-source
     libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libgtest-dev googletest libbenchmark-dev
     libasound2-dev
-    xvfb xauth
+    xvfb xauth qemu-user
     lv2-dev lilv-utils sordi
 )
 
@@ -72,9 +73,12 @@ tundra_install_missing() {
     for package in "${tundra_packages[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
     done
-    [ ${#missing[@]} -eq 0 ] && return 0
-
-    tundra_step "Installing with apt: ${missing[*]} (log: $tundra_apt_log)"
-    tundra_apt update
-    tundra_apt install -y --no-install-recommends "${missing[@]}"
+    if [ ${#missing[@]} -gt 0 ]; then
+        tundra_step "Installing with apt: ${missing[*]} (log: $tundra_apt_log)"
+        tundra_apt update
+        tundra_apt install -y --no-install-recommends "${missing[@]}"
+    fi
+    tundra_pic_libraries
 }
+
+source "$tundra_root/scripts/source-libraries.sh"

@@ -66,14 +66,16 @@ namespace
     {
         float factors[InputDiffuser::numStages][InputDiffuser::numChannels];
 
-        StageSigns() noexcept
+        constexpr StageSigns() noexcept : factors {}
         {
             for (int s = 0; s < InputDiffuser::numStages; ++s)
                 for (int c = 0; c < InputDiffuser::numChannels; ++c)
                     factors[s][c] = (stagePolarity[s] >> c) & 1 ? -0.25f : 0.25f;
         }
     };
-    const StageSigns stageSigns;
+    // Built by the compiler: a table filled when the library loads would run this file's
+    // wider instructions on every processor, before the lane check.
+    constexpr StageSigns stageSigns;
 
     /** Copies between a run and a ring (never overlapping), a lane's width at a time: inline,
         as the runs are short (64 samples at most, one while gliding) and a call does not pay. */
