@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/deps.sh"
 source "$tundra_root/packaging/common.sh"
-tundra_install_missing dpkg-dev binutils
+tundra_install_missing binutils
 
 here="$tundra_root/packaging/linux"
 artefacts="$tundra_linux_build/TundraReverb_artefacts/Release"
@@ -68,14 +68,12 @@ cp "$tundra_root/resources/logo/TundraReverbIcon.png" "$root/usr/share/icons/hic
     echo " -- Corvane <packages@corvane.com>  $(date -R -d "@$(git -C "$tundra_root" log -1 --format=%ct 2> /dev/null || date +%s)")"
 } | gzip -9n > "$doc/changelog.gz"
 
-# Dependencies as dpkg-shlibdeps finds them, which wants a source package's control file.
-mkdir -p "$work/shlibs/debian"
-printf 'Source: tundra-reverb\n\nPackage: tundra-reverb\nArchitecture: amd64\n' > "$work/shlibs/debian/control"
-shlibs="$(cd "$work/shlibs" && dpkg-shlibdeps -O "${binaries[@]/#/-e}" 2> "$work/shlibdeps.log" | sed -n 's/^shlibs:Depends=//p')"
-[ -n "$shlibs" ] || { cat "$work/shlibdeps.log" >&2; echo "dpkg-shlibdeps found no dependencies" >&2; exit 1; }
-
 mkdir -p "$root/DEBIAN"
-sed -e "s/@VERSION@/$tundra_version/" -e "s/@SHLIBS@/$shlibs/" \
+# Depends is written by hand in control.in, not derived by dpkg-shlibdeps, which names the
+# packages of the machine that builds (libasound2 where Debian 13 and Ubuntu 24.04 have
+# libasound2t64, libjpeg62-turbo which Ubuntu lacks): test-depends.sh holds it against the
+# distributions we support and against what the binaries load.
+sed -e "s/@VERSION@/$tundra_version/" \
     -e "s/@INSTALLED_SIZE@/$(du -sk --exclude=DEBIAN "$root" | cut -f1)/" "$here/control.in" > "$root/DEBIAN/control"
 find "$root" -type d -exec chmod 755 {} +
 (cd "$root" && find usr -type f ! -path 'usr/bin/*' -print0 | xargs -0 chmod 644)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian package into this machine's own system folders as a user would, checks that
-# hosts find it and that it works, removes it and checks nothing of it is left. Run after
+# hosts find it and that it works, removes it and checks nothing of it is left; then the tarball
+# with its install script, and last the package's dependencies (test-depends.sh). Run after
 # make-release.sh; needs root (or sudo) for dpkg.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/deps.sh"
@@ -92,5 +93,8 @@ HOME="$user_home" "$work/$(basename "$tundra_linux_tarball" .tar.gz)/install.sh"
 leftovers="$(find "$user_home" -mindepth 1 ! -type d)"
 [ -z "$leftovers" ] || tundra_fail "the tarball's uninstall left: $leftovers"
 echo "The tarball installs into ~/.vst3, ~/.lv2 and ~/.local/bin, renders the build's samples and uninstalls"
+
+# Last, as it judges the package for other distributions than this one.
+bash "$tundra_root/packaging/linux/test-depends.sh" "$tundra_deb"
 
 tundra_step "The Linux packages install, work and uninstall cleanly"
