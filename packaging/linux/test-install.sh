@@ -167,11 +167,14 @@ cmp -s "$work/deb-notices.txt" "$unpacked/$tundra_notices_name" || tundra_fail "
 (cd "$tundra_dist" && sha256sum --quiet -c SHA256SUMS) || tundra_fail "a release file does not match SHA256SUMS"
 grep -q " $(basename "$tundra_source_archive")\$" "$tundra_dist/SHA256SUMS" || tundra_fail "SHA256SUMS does not list $(basename "$tundra_source_archive")"
 # The archive names its commit; that commit's source, archived again, must be the same bytes.
-commit="$(gzip -dc "$tundra_source_archive" | git -C "$tundra_root" get-tar-commit-id)" || tundra_fail "$(basename "$tundra_source_archive") names no commit"
+# (git reads only the archive's head: gzip's broken pipe is no failure.)
+commit="$({ gzip -dc "$tundra_source_archive" 2> /dev/null || true; } | git -C "$tundra_root" get-tar-commit-id)" \
+    || tundra_fail "$(basename "$tundra_source_archive") names no commit"
 git -C "$tundra_root" archive --format=tar --prefix="tundra-reverb-$tundra_version/" "$commit" | gzip -9n \
     | cmp -s - "$tundra_source_archive" || tundra_fail "$(basename "$tundra_source_archive") is not the same bytes as commit $commit archived again"
-tar -tzf "$tundra_source_archive" | grep -qvx "tundra-reverb-$tundra_version/.*" && tundra_fail "$(basename "$tundra_source_archive") holds files outside tundra-reverb-$tundra_version/"
-tar -tzf "$tundra_source_archive" | grep -qx "tundra-reverb-$tundra_version/packaging/third-party-notices.sh" || tundra_fail "$(basename "$tundra_source_archive") lacks the packaging scripts"
+tar -tzf "$tundra_source_archive" > "$work/source-files"
+! grep -qvx "tundra-reverb-$tundra_version/.*" "$work/source-files" || tundra_fail "$(basename "$tundra_source_archive") holds files outside tundra-reverb-$tundra_version/"
+grep -qx "tundra-reverb-$tundra_version/packaging/third-party-notices.sh" "$work/source-files" || tundra_fail "$(basename "$tundra_source_archive") lacks the packaging scripts"
 echo "The notices in the package and the tarball; the source archive of commit ${commit:0:12}, the same bytes when made again"
 
 tundra_step "Making the Linux release files twice from the same binaries: the same bytes"

@@ -283,7 +283,7 @@ run_windows_beside_holder held-uninstall.log "$install_folder\\Uninstall.exe" /S
 [ "$status" -eq $((3010 % 256)) ] || tundra_fail "the uninstaller exited with $status with a DLL in use ($((3010 % 256)), from 3010, expected)"
 [ -f "$installed_dll" ] || tundra_fail "the DLL in use is gone: the holder did not hold it"
 "$tundra_wine" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2> /dev/null \
-    | grep -qF 'x86_64-win\Tundra Reverb.vst3' || tundra_fail "the DLL in use is not marked for deletion at the next restart"
+    | grep -F 'x86_64-win\Tundra Reverb.vst3' > /dev/null || tundra_fail "the DLL in use is not marked for deletion at the next restart"
 for name in "${licence_names[@]}"; do
     [ ! -e "$(unix_path "$install_folder")/Licences/$name" ] || tundra_fail "the uninstaller left Licences\\$name"
 done
