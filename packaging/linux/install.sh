@@ -6,8 +6,21 @@
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 bin="$HOME/.local/bin"
+vst3_binary="Tundra Reverb.vst3/Contents/x86_64-linux/Tundra Reverb.so"
+lv2_binary="Tundra Reverb.lv2/libTundra Reverb.so"
 case "${1:-}" in
     "")
+        # The installed copy is removed before the new one goes in: first make sure there is one.
+        for file in "$vst3_binary" "Tundra Reverb.lv2/manifest.ttl" "$lv2_binary" tundra-reverb tundra-render; do
+            if [ ! -f "$here/$file" ]; then
+                echo "install.sh: $here/$file is missing: unpack the whole archive again; nothing was changed" >&2
+                exit 1
+            fi
+        done
+        if [ "$(id -u)" -eq 0 ]; then
+            echo "install.sh: warning: run as root, this installs into $HOME for root alone; other users do not get it." >&2
+            echo "install.sh: for every user, install the Debian package, or run this as each user." >&2
+        fi
         mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$bin"
         for pair in "Tundra Reverb.vst3:$HOME/.vst3" "Tundra Reverb.lv2:$HOME/.lv2"; do
             bundle="${pair%%:*}" folder="${pair#*:}"
@@ -19,6 +32,14 @@ case "${1:-}" in
             cp "$here/$program" "$bin/$program"
             echo "Installed $bin/$program"
         done
+        case ":$PATH:" in
+            *":$bin:"*) ;;
+            *)
+                echo "Note: $bin is not on your PATH, so the shell will not find tundra-reverb and tundra-render by name."
+                echo "Add it, e.g. with this line in ~/.profile, then log in again:"
+                echo "    PATH=\"\$HOME/.local/bin:\$PATH\""
+                ;;
+        esac
         ;;
     --uninstall)
         rm -rf "$HOME/.vst3/Tundra Reverb.vst3" "$HOME/.lv2/Tundra Reverb.lv2" "$bin/tundra-reverb" "$bin/tundra-render"

@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/deps.sh"
 source "$tundra_root/packaging/common.sh"
-tundra_install_missing dpkg-dev binutils
+tundra_install_missing binutils
 
 here="$tundra_root/packaging/linux"
 artefacts="$tundra_linux_build/TundraReverb_artefacts/Release"
@@ -15,6 +15,11 @@ renderer="$tundra_linux_build/tools/tundra-render"
 for built in "$vst3" "$lv2" "$app" "$renderer"; do
     [ -e "$built" ] || { echo "missing $built: build it first (bash scripts/release does)" >&2; exit 1; }
 done
+
+# The same binaries give the same bytes: every time in the files (entries' dates, the changelog's,
+# dpkg-deb's) is the last commit's, and tar and gzip write names in order and no time of their own.
+SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$tundra_root" log -1 --format=%ct 2> /dev/null || stat -c %Y "$renderer")}"
+export SOURCE_DATE_EPOCH
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -46,10 +51,12 @@ tarball="$work/tundra-reverb-$tundra_version-linux-x86_64"
 mkdir -p "$tarball"
 cp -R "$root/usr/lib/vst3/Tundra Reverb.vst3" "$root/usr/lib/lv2/Tundra Reverb.lv2" "$tarball/"
 cp "$root/usr/bin/tundra-reverb" "$root/usr/bin/tundra-render" "$here/install.sh" "${tundra_licences[@]}" "$tarball/"
+tundra_write_notices "$tarball/$tundra_notices_name"
 
 doc="$root/usr/share/doc/tundra-reverb"
 mkdir -p "$doc" "$root/usr/share/applications" "$root/usr/share/icons/hicolor/256x256/apps"
 cp "$here/tundra-reverb.desktop" "$root/usr/share/applications/"
+cp "$tarball/$tundra_notices_name" "$doc/"
 mkdir -p "$root/usr/share/man/man1"
 for page in tundra-reverb.1 tundra-render.1; do
     gzip -9n < "$here/$page" > "$root/usr/share/man/man1/$page.gz"
@@ -65,25 +72,30 @@ cp "$tundra_root/resources/logo/TundraReverbIcon.png" "$root/usr/share/icons/hic
     echo
     echo "  * Release $tundra_version."
     echo
-    echo " -- Corvane <packages@corvane.com>  $(date -R -d "@$(git -C "$tundra_root" log -1 --format=%ct 2> /dev/null || date +%s)")"
+    echo " -- Corvane <packages@corvane.com>  $(LC_ALL=C date -u -R -d "@$SOURCE_DATE_EPOCH")"
 } | gzip -9n > "$doc/changelog.gz"
 
-# Dependencies as dpkg-shlibdeps finds them, which wants a source package's control file.
-mkdir -p "$work/shlibs/debian"
-printf 'Source: tundra-reverb\n\nPackage: tundra-reverb\nArchitecture: amd64\n' > "$work/shlibs/debian/control"
-shlibs="$(cd "$work/shlibs" && dpkg-shlibdeps -O "${binaries[@]/#/-e}" 2> "$work/shlibdeps.log" | sed -n 's/^shlibs:Depends=//p')"
-[ -n "$shlibs" ] || { cat "$work/shlibdeps.log" >&2; echo "dpkg-shlibdeps found no dependencies" >&2; exit 1; }
-
 mkdir -p "$root/DEBIAN"
-sed -e "s/@VERSION@/$tundra_version/" -e "s/@SHLIBS@/$shlibs/" \
+# Depends is written by hand in control.in, not derived by dpkg-shlibdeps, which names the
+# packages of the machine that builds (libasound2 where Debian 13 and Ubuntu 24.04 have
+# libasound2t64, libjpeg62-turbo which Ubuntu lacks): test-depends.sh holds it against the
+# distributions we support and against what the binaries load.
+sed -e "s/@VERSION@/$tundra_version/" \
     -e "s/@INSTALLED_SIZE@/$(du -sk --exclude=DEBIAN "$root" | cut -f1)/" "$here/control.in" > "$root/DEBIAN/control"
-find "$root" -type d -exec chmod 755 {} +
-(cd "$root" && find usr -type f ! -path 'usr/bin/*' -print0 | xargs -0 chmod 644)
 (cd "$root" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum > DEBIAN/md5sums)
-chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
+# Modes as the package and the tarball install them, whatever the umask: programs 755, the rest 644.
+find "$root" "$tarball" "$symbols" -type d -exec chmod 755 {} +
+find "$root" "$tarball" "$symbols" -type f -exec chmod 644 {} +
+chmod 755 "$root"/usr/bin/* "$tarball/tundra-reverb" "$tarball/tundra-render" "$tarball/install.sh"
+find "$root" "$tarball" "$symbols" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 rm -f "$tundra_deb"
 dpkg-deb --root-owner-group -Zxz --build "$root" "$tundra_deb" > /dev/null
 
-tar -C "$work" --owner=0 --group=0 -czf "$tundra_linux_tarball" "$(basename "$tarball")"
-tar -C "$symbols" --owner=0 --group=0 -czf "$tundra_linux_symbols" .
+# Usage: reproducible_tarball <tarball> <folder> <entry>: the entry as it lies in the folder.
+reproducible_tarball() {
+    tar -C "$2" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --format=gnu -cf - "$3" \
+        | gzip -9n > "$1"
+}
+reproducible_tarball "$tundra_linux_tarball" "$work" "$(basename "$tarball")"
+reproducible_tarball "$tundra_linux_symbols" "$symbols" .
 ls -l "$tundra_deb" "$tundra_linux_tarball" "$tundra_linux_symbols" | awk '{ printf "%10d  %s\n", $5, $NF }'

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian package into this machine's own system folders as a user would, checks that
-# hosts find it and that it works, removes it and checks nothing of it is left. Run after
+# hosts find it and that it works, removes it and checks nothing of it is left; then the tarball
+# with its install script, and last the package's dependencies (test-depends.sh). Run after
 # make-release.sh; needs root (or sudo) for dpkg.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/deps.sh"
@@ -92,5 +93,101 @@ HOME="$user_home" "$work/$(basename "$tundra_linux_tarball" .tar.gz)/install.sh"
 leftovers="$(find "$user_home" -mindepth 1 ! -type d)"
 [ -z "$leftovers" ] || tundra_fail "the tarball's uninstall left: $leftovers"
 echo "The tarball installs into ~/.vst3, ~/.lv2 and ~/.local/bin, renders the build's samples and uninstalls"
+
+tundra_step "The tarball's install script: its warnings, and its own files checked before it replaces a copy"
+# Its files must be readable by a plain user (nobody) running it from there.
+chmod 755 "$work"
+unpacked="$work/$(basename "$tundra_linux_tarball" .tar.gz)"
+# Runs the install script as root or as a plain user, with a home and PATH of its own; its
+# output in $work/install.out and install.err. Usage: run_install <root|user> <home> <PATH> [args]
+run_install() {
+    local who=$1 home=$2 path=$3 as=()
+    shift 3
+    mkdir -p "$home"
+    if [ "$who" = root ]; then
+        [ "$(id -u)" -eq 0 ] || as=(sudo)
+    elif [ "$(id -u)" -eq 0 ]; then
+        chown 65534:65534 "$home"
+        as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    fi
+    "${as[@]}" env HOME="$home" PATH="$path" "$unpacked/install.sh" "$@" > "$work/install.out" 2> "$work/install.err"
+}
+# Who runs it; whether ~/.local/bin is on PATH; whether it must warn that it installs for root
+# alone; whether it must say that ~/.local/bin is not on PATH.
+script_cases=(
+    "root no  yes yes"
+    "root yes yes no"
+    "user no  no  yes"
+    "user yes no  no"
+)
+case_number=0
+for case in "${script_cases[@]}"; do
+    read -r who on_path warns_root notes_path <<< "$case"
+    case_number=$((case_number + 1))
+    home="$work/script-home-$case_number"
+    path=/usr/bin:/bin
+    [ "$on_path" = yes ] && path="$home/.local/bin:$path"
+    what="as $who with ~/.local/bin $([ "$on_path" = yes ] || echo "not ")on PATH"
+    run_install "$who" "$home" "$path" || tundra_fail "install.sh $what exited with $?:$(printf '\n'; cat "$work/install.err")"
+    [ -x "$home/.local/bin/tundra-render" ] && [ -f "$home/.vst3/Tundra Reverb.vst3/Contents/x86_64-linux/Tundra Reverb.so" ] \
+        || tundra_fail "install.sh $what did not install the renderer and the VST3 plug-in"
+    grep -q "for root alone" "$work/install.err" && said=yes || said=no
+    [ "$said" = "$warns_root" ] || tundra_fail "install.sh $what: warns that it installs for root alone: $said, not $warns_root"
+    grep -q "is not on your PATH" "$work/install.out" && said=yes || said=no
+    [ "$said" = "$notes_path" ] || tundra_fail "install.sh $what: says ~/.local/bin is not on PATH: $said, not $notes_path"
+done
+echo "${#script_cases[@]} cases: the root warning and the PATH note where due, and only there"
+
+# A copy with one of its files missing must fail before it touches the installed copy.
+home="$work/script-home-1"
+find "$home" -type f -exec sha256sum {} + | LC_ALL=C sort > "$work/installed.sha256"
+for missing in "Tundra Reverb.vst3/Contents/x86_64-linux/Tundra Reverb.so" "Tundra Reverb.lv2/manifest.ttl" tundra-render; do
+    rm -rf "$work/incomplete"
+    cp -a "$unpacked" "$work/incomplete"
+    rm "$work/incomplete/$missing"
+    status=0
+    HOME="$home" "$work/incomplete/install.sh" > "$work/install.out" 2> "$work/install.err" || status=$?
+    [ "$status" -ne 0 ] || tundra_fail "install.sh without its $missing succeeded"
+    grep -qF "$missing is missing" "$work/install.err" || tundra_fail "install.sh without its $missing does not say so:$(printf '\n'; cat "$work/install.err")"
+    find "$home" -type f -exec sha256sum {} + | LC_ALL=C sort | cmp -s - "$work/installed.sha256" \
+        || tundra_fail "install.sh without its $missing changed the installed copy"
+done
+echo "Without any of its files it fails, naming the file, and leaves the installed copy alone"
+
+tundra_step "The licences and the source archive"
+linux_notices=("JUCE 7, with the VST3 SDK and the LV2 SDK" libpng libjpeg-turbo zlib FLAC libvorbis libogg
+    "GCC runtime (libstdc++, libgcc)")
+grep -qx "/usr/share/doc/tundra-reverb/$tundra_notices_name" "$work/files" || tundra_fail "the package does not install /usr/share/doc/tundra-reverb/$tundra_notices_name"
+dpkg-deb --fsys-tarfile "$tundra_deb" | tar -xOf - "./usr/share/doc/tundra-reverb/$tundra_notices_name" > "$work/deb-notices.txt"
+tundra_check_notices "$work/deb-notices.txt" "${linux_notices[@]}"
+for licence in "${tundra_licences[@]}"; do
+    cmp -s "$licence" "$unpacked/$(basename "$licence")" || tundra_fail "the tarball lacks $(basename "$licence") or holds another"
+done
+cmp -s "$work/deb-notices.txt" "$unpacked/$tundra_notices_name" || tundra_fail "the tarball's $tundra_notices_name is not the package's"
+(cd "$tundra_dist" && sha256sum --quiet -c SHA256SUMS) || tundra_fail "a release file does not match SHA256SUMS"
+grep -q " $(basename "$tundra_source_archive")\$" "$tundra_dist/SHA256SUMS" || tundra_fail "SHA256SUMS does not list $(basename "$tundra_source_archive")"
+# The archive names its commit; that commit's source, archived again, must be the same bytes.
+# (git reads only the archive's head: gzip's broken pipe is no failure.)
+commit="$({ gzip -dc "$tundra_source_archive" 2> /dev/null || true; } | git -C "$tundra_root" get-tar-commit-id)" \
+    || tundra_fail "$(basename "$tundra_source_archive") names no commit"
+git -C "$tundra_root" archive --format=tar --prefix="tundra-reverb-$tundra_version/" "$commit" | gzip -9n \
+    | cmp -s - "$tundra_source_archive" || tundra_fail "$(basename "$tundra_source_archive") is not the same bytes as commit $commit archived again"
+tar -tzf "$tundra_source_archive" > "$work/source-files"
+! grep -qvx "tundra-reverb-$tundra_version/.*" "$work/source-files" || tundra_fail "$(basename "$tundra_source_archive") holds files outside tundra-reverb-$tundra_version/"
+grep -qx "tundra-reverb-$tundra_version/packaging/third-party-notices.sh" "$work/source-files" || tundra_fail "$(basename "$tundra_source_archive") lacks the packaging scripts"
+echo "The notices in the package and the tarball; the source archive of commit ${commit:0:12}, the same bytes when made again"
+
+tundra_step "Making the Linux release files twice from the same binaries: the same bytes"
+for attempt in first second; do
+    TUNDRA_DIST="$work/$attempt" bash "$tundra_root/packaging/linux/make-release.sh" > "$work/$attempt.log" 2>&1 \
+        || { cat "$work/$attempt.log" >&2; tundra_fail "making the Linux release files ($attempt time)"; }
+done
+for file in "$tundra_deb" "$tundra_linux_tarball" "$tundra_linux_symbols"; do
+    cmp -s "$work/first/$(basename "$file")" "$work/second/$(basename "$file")" || tundra_fail "$(basename "$file") differs when made again"
+done
+echo "The package, the tarball and the symbols: the same bytes both times"
+
+# Last, as it judges the package for other distributions than this one.
+bash "$tundra_root/packaging/linux/test-depends.sh" "$tundra_deb"
 
 tundra_step "The Linux packages install, work and uninstall cleanly"

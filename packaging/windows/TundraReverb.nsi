@@ -5,6 +5,16 @@
 ;   STAGE    a folder holding the stripped "Tundra Reverb.vst3" bundle and Licences\*.txt
 ;   ICON     the product's icon (.ico) for the setup program and the uninstaller
 ;   OUTFILE  the setup program to write
+;   LICENCES an include file whose macro REMOVE_LICENCES deletes each licence file by name
+;
+; Exit codes, for deployment tools (the uninstaller's only when run with _?=<install folder>, as
+; otherwise it hands over to a copy of itself and returns at once):
+;   0     done
+;   1     cancelled by the user
+;   2     setup stopped: the installed plug-in is in use (with /S at once, otherwise when the
+;         user cancels the prompt to close the hosts), or Windows is not 64-bit
+;   3010  uninstalled, but a file a host still had open goes at the next restart (Windows
+;         Installer's "restart required" code, which deployment tools know)
 
 !ifndef VERSION
     !error "VERSION is not defined: build the installer with packaging/windows/make-release.sh"
@@ -18,6 +28,10 @@
 !ifndef OUTFILE
     !error "OUTFILE is not defined: build the installer with packaging/windows/make-release.sh"
 !endif
+!ifndef LICENCES
+    !error "LICENCES is not defined: build the installer with packaging/windows/make-release.sh"
+!endif
+!include "${LICENCES}"
 
 ; The plug-in is 64-bit only: so is its setup program, which then sees the 64-bit folders and
 ; registry as they are, without Windows' 32-bit redirection.
@@ -130,12 +144,27 @@ FunctionEnd
 ; Exactly what the setup program put there. The presets, favourites (Documents\Corvane) and
 ; settings (AppData\Roaming\Corvane) are the user's, and the shared VST3 folder is every host's.
 Section Uninstall
-    ; A DLL a host still has open goes at the next restart.
-    RMDir /r /REBOOTOK "${BUNDLE_DIR}"
-    Delete "$INSTDIR\Licences\*.txt"
+    ; A host that has the plug-in open holds its DLL: the user may close it and retry, or leave
+    ; the DLL for Windows to delete at the next restart, as a silent uninstall does.
+    ${Do}
+        RMDir /r "${BUNDLE_DIR}"
+        ${IfNot} ${FileExists} "${BUNDLE_DIR}\*.*"
+            ${Break}
+        ${EndIf}
+        ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is in use and cannot be removed yet:$\r$\n${BUNDLE_DIR}$\r$\n$\r$\nClose your music hosts, then retry; or cancel, and Windows removes it when it next restarts." /SD IDCANCEL IDCANCEL`
+            RMDir /r /REBOOTOK "${BUNDLE_DIR}"
+            ${Break}
+        ${EndIf}
+    ${Loop}
+    ; By name: the folder may hold what the user put there, which is theirs.
+    !insertmacro REMOVE_LICENCES
     RMDir "$INSTDIR\Licences"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
     RMDir "$PROGRAMFILES64\${PUBLISHER}"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    ${If} ${RebootFlag}
+        MessageBox MB_OK|MB_ICONINFORMATION "${PRODUCT} is removed, except for its plug-in file that a music host still has open:$\r$\n${BUNDLE_DIR}$\r$\n$\r$\nWindows deletes it when it next restarts." /SD IDOK
+        SetErrorLevel 3010
+    ${EndIf}
 SectionEnd

@@ -44,7 +44,8 @@ link_time="$(od -An -tu4 -j$((pe_header + 8)) -N4 "$dll" | tr -d ' ')"
 SOURCE_DATE_EPOCH="$link_time" tundra_split_symbols "$objcopy" "$dll" "$symbols"
 
 # Windows' own editors read CRLF; GPL-3's file gets the name Windows opens as text.
-for licence in "${tundra_licences[@]}"; do
+tundra_write_notices "$work/$tundra_notices_name"
+for licence in "${tundra_licences[@]}" "$work/$tundra_notices_name"; do
     name="$(basename "$licence")"
     [ "$name" = LICENSE ] && name=LICENSE.txt
     sed 's/\r*$/\r/' "$licence" > "$stage/Licences/$name"
@@ -68,7 +69,9 @@ Remove
 Licences
     Tundra Reverb is free software under the GNU General Public License version 3
     (Licences\\LICENSE.txt). The fonts its editor shows are under the SIL Open Font
-    License (Licences\\*-OFL.txt).
+    License (Licences\\*-OFL.txt); the libraries built into it are listed with their
+    licences in Licences\\$tundra_notices_name. Its source is
+    $(basename "$tundra_source_archive"), published with this release.
 EOF
 
 # The same build gives the same bytes: fixed times (the sources' last commit) and modes, and the
@@ -80,38 +83,13 @@ for folder in "$stage" "$symbols"; do
     find "$folder" -exec touch -h -d "@$epoch" {} +
 done
 
-# Windows (Vista on) reads an icon whose one image is a PNG: the product's icon, as it is.
-# Usage: png_to_ico <png> <ico>
-png_to_ico() {
-    local png=$1 ico=$2 width height size
-    read -r width height <<< "$(od -An -tu1 -j16 -N8 "$png" | awk '{ print $3 * 256 + $4, $7 * 256 + $8 }')"
-    size="$(stat -c %s "$png")"
-    # The header (reserved, an icon, one image), then the image's entry: its size (256 as 0), no
-    # palette, one plane, 32 bits a pixel, the PNG's length and where it starts (after 22 bytes).
-    {
-        bytes 0 0 1 0 1 0
-        bytes $((width & 255)) $((height & 255)) 0 0 1 0 32 0
-        bytes $((size & 255)) $((size >> 8 & 255)) $((size >> 16 & 255)) $((size >> 24 & 255)) 22 0 0 0
-        cat "$png"
-    } > "$ico"
-}
-# Prints each number given as one byte.
-bytes() { printf '%b' "$(printf '\\0%03o' "$@")"; }
-
 # Usage: zip_folder <zip> <folder>: everything in the folder, at the zip's top level.
 zip_folder() {
     (cd "$2" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort | TZ=UTC zip -q -X -9 -@ "$1")
 }
 
 tundra_step "Building the setup program with NSIS"
-png_to_ico "$icon" "$work/TundraReverb.ico"
-if ! makensis -V2 -WX -DVERSION="$tundra_version" -DSTAGE="$stage" -DICON="$work/TundraReverb.ico" \
-    -DOUTFILE="$work/$(basename "$tundra_windows_installer")" "$root/packaging/windows/TundraReverb.nsi" \
-    > "$work/makensis.log" 2>&1; then
-    cat "$work/makensis.log" >&2
-    echo "error: makensis failed (warnings count as errors)" >&2
-    exit 1
-fi
+tundra_build_installer "$tundra_version" "$stage" "$work/$(basename "$tundra_windows_installer")"
 
 tundra_step "Zipping the bundle and the symbols"
 zip_folder "$work/plugin.zip" "$stage"
