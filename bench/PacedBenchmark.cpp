@@ -11,6 +11,8 @@
 //
 // BM_PacedAgainstDragonflyHall adds Dragonfly Hall (Debian's dragonfly-reverb-lv2), loaded from
 // its LV2 bundle as a host loads it, as a fourth lane; it is skipped where the bundle is missing.
+// BM_PacedAgainstBundle/<n> does the same for each bundle listed (separated by ';') in
+// TUNDRA_BENCH_BUNDLES: builds of this plug-in, say, before and after a change to how it is linked.
 #include "BenchTools.h"
 #include "tools/hosting/BundleHost.h"
 
@@ -255,6 +257,20 @@ int blocksFor (int blockSize)
             ->UseManualTime()
             ->Unit (benchmark::kMicrosecond);
     }
+
+    static std::vector<juce::File> listedBundles;
+    for (const auto& path : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("TUNDRA_BENCH_BUNDLES", {}), ";", {}))
+        if (path.isNotEmpty())
+            listedBundles.emplace_back (path);
+    for (const auto mode : { Mode::paced, Mode::cold })
+        for (std::size_t n = 0; n < listedBundles.size(); ++n)
+        {
+            const auto label = "BM_PacedAgainstBundle/" + std::to_string (n) + (mode == Mode::paced ? "/paced/256" : "/cold/256");
+            benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, defaults, mode, 256, &listedBundles[n])
+                ->Iterations (blocksFor (256))
+                ->UseManualTime()
+                ->Unit (benchmark::kMicrosecond);
+        }
     return true;
 }();
 } // namespace

@@ -187,6 +187,17 @@ for file in "$tundra_deb" "$tundra_linux_tarball" "$tundra_linux_symbols"; do
 done
 echo "The package, the tarball and the symbols: the same bytes both times"
 
+tundra_step "The packaged binaries, read as other distributions' loaders will"
+dpkg-deb -x "$tundra_deb" "$work/deb-files"
+check="$tundra_root/tests/binaries/linux-binary-check.sh"
+vst3_binary="Tundra Reverb.vst3/Contents/x86_64-linux/Tundra Reverb.so" lv2_binary="Tundra Reverb.lv2/libTundra Reverb.so"
+bash "$check" vst3 "$work/deb-files/usr/lib/vst3/$vst3_binary" "$unpacked/$vst3_binary" \
+    && bash "$check" lv2 "$work/deb-files/usr/lib/lv2/$lv2_binary" "$unpacked/$lv2_binary" \
+    || tundra_fail "a packaged plug-in needs more than every distribution has, or exports more"
+bash "$check" app "$work/deb-files/usr/bin/tundra-reverb" "$unpacked/tundra-reverb" \
+    && bash "$check" program "$work/deb-files/usr/bin/tundra-render" "$unpacked/tundra-render" \
+    || tundra_fail "a packaged program needs more than every distribution has"
+
 # Last, as it judges the package for other distributions than this one.
 bash "$tundra_root/packaging/linux/test-depends.sh" "$tundra_deb"
 
