@@ -54,7 +54,8 @@ cp "$root/usr/bin/tundra-reverb" "$root/usr/bin/tundra-render" "$here/install.sh
 tundra_write_notices "$tarball/$tundra_notices_name"
 
 doc="$root/usr/share/doc/tundra-reverb"
-mkdir -p "$doc" "$root/usr/share/applications" "$root/usr/share/icons/hicolor/256x256/apps"
+mkdir -p "$doc" "$root/usr/share/applications" "$root/usr/share/icons/hicolor/256x256/apps" "$root/usr/share/lintian/overrides"
+cp "$here/lintian-overrides" "$root/usr/share/lintian/overrides/tundra-reverb"
 cp "$here/tundra-reverb.desktop" "$root/usr/share/applications/"
 cp "$tarball/$tundra_notices_name" "$doc/"
 mkdir -p "$root/usr/share/man/man1"

@@ -13,8 +13,7 @@
 ;   1     cancelled by the user
 ;   2     setup stopped: the installed plug-in is in use (with /S at once, otherwise when the
 ;         user cancels the prompt to close the hosts), or Windows is not 64-bit
-;   3010  uninstalled, but a file a host still had open goes at the next restart (Windows
-;         Installer's "restart required" code, which deployment tools know)
+;   2     also: uninstalled, but a file a host still had open goes at the next restart
 
 !ifndef VERSION
     !error "VERSION is not defined: build the installer with packaging/windows/make-release.sh"
@@ -165,6 +164,6 @@ Section Uninstall
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
     ${If} ${RebootFlag}
         MessageBox MB_OK|MB_ICONINFORMATION "${PRODUCT} is removed, except for its plug-in file that a music host still has open:$\r$\n${BUNDLE_DIR}$\r$\n$\r$\nWindows deletes it when it next restarts." /SD IDOK
-        SetErrorLevel 3010
+        SetErrorLevel 2
     ${EndIf}
 SectionEnd

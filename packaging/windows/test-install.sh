@@ -279,8 +279,7 @@ hold_dll
 read -r -a in_place <<< "_?=$install_folder"
 status=0
 run_windows_beside_holder held-uninstall.log "$install_folder\\Uninstall.exe" /S "${in_place[@]}" || status=$?
-# 3010, Windows Installer's "restart required", of which a Unix exit status keeps the low 8 bits.
-[ "$status" -eq $((3010 % 256)) ] || tundra_fail "the uninstaller exited with $status with a DLL in use ($((3010 % 256)), from 3010, expected)"
+[ "$status" -eq 2 ] || tundra_fail "the uninstaller exited with $status with a DLL in use (2 expected)"
 [ -f "$installed_dll" ] || tundra_fail "the DLL in use is gone: the holder did not hold it"
 "$tundra_wine" reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2> /dev/null \
     | grep -F 'x86_64-win\Tundra Reverb.vst3' > /dev/null || tundra_fail "the DLL in use is not marked for deletion at the next restart"
@@ -293,9 +292,9 @@ release_dll
 "$tundra_wine" wineboot --restart > "$work/restart.log" 2>&1 || tundra_fail "wineboot --restart failed:$(printf '\n'; cat "$work/restart.log")"
 "$TUNDRA_WINESERVER" --wait
 [ ! -e "$(unix_path "$vst3_folder")" ] || tundra_fail "after a restart the bundle is still there: $(find "$(unix_path "$vst3_folder")")"
-echo "Exit code 3010; Windows deleted the DLL at the restart; the user's file beside the licences stays"
+echo "Exit code 2; Windows deleted the DLL at the restart; the user's file beside the licences stays"
 
 echo
 echo "Windows install test passed in $((SECONDS - started)) s: silent install, the apps entry, the installed bundle" \
     "renders the build's samples, upgrade from $older in place, uninstall keeps presets, favourites and settings," \
-    "exit codes 2 (setup) and 3010 (uninstall) with the DLL in use."
+    "exit code 2 (setup and uninstall) with the DLL in use."
