@@ -159,6 +159,62 @@ TEST (CoreReset, StartsOnTheNewSettingsAsAFreshCoreWould)
     }
 }
 
+/** Settings that change while the lines are still being solved after a reset: every line the
+    signal has not reached yet starts on the newest filter, whatever the core held before the
+    reset; where none is reached yet, that is a fresh core on the final settings. */
+TEST (CoreReset, SettingsChangedWhileTheLinesAreSolvedLeaveNothingOfBefore)
+{
+    struct Change
+    {
+        const char* name;
+        ember::CoreSettings first, final;
+    };
+    const Change changes[] { { "decay", settingsOfSize (1.0f, 6.0f), settingsOfSize (1.0f, 0.8f) },
+                             { "decay, short lines", settingsOfSize (0.16f, 6.0f), settingsOfSize (0.16f, 0.8f) },
+                             { "size", settingsOfSize (1.0f, 3.0f), settingsOfSize (0.5f, 3.0f) } };
+    const auto impulse = [] (int i, int channel) { return i == 0 && channel == 0 ? 1.0f : 0.0f; };
+    for (const auto rate : { 8000.0, 22050.0, 48000.0 })
+        for (const auto& change : changes)
+            for (const auto at : { 0, 100, 300, 700 })
+            {
+                const auto length = (int) (0.6 * rate);
+                // Two lives before the reset, far apart: a long decay on large lines, a short one on small ones.
+                Render renders[2];
+                bool reachedBeforeTheChange = false;
+                for (int life = 0; life < 2; ++life)
+                {
+                    ember::ReverbCore core;
+                    core.prepare (rate, ember::largestCoreSize());
+                    core.setSettings (life == 0 ? settingsOfSize (2.0f, 20.0f) : settingsOfSize (0.3f, 0.2f));
+                    play (core, 4096, noiseInput (11));
+                    core.reset();
+                    core.snapOnNextSettings();
+                    core.setSettings (change.first);
+                    const auto before = play (core, at, impulse, 32);
+                    core.setSettings (change.final);
+                    const auto after = play (core, length - at, [&] (int i, int channel) { return impulse (i + at, channel); }, 32);
+                    renders[life] = { before.left, before.right };
+                    renders[life].left.insert (renders[life].left.end(), after.left.begin(), after.left.end());
+                    renders[life].right.insert (renders[life].right.end(), after.right.begin(), after.right.end());
+                    for (int line = 0; line < ember::ReverbCore::numLines; ++line)
+                        reachedBeforeTheChange |= (int) ember::ReverbCore::loopDelays (change.first, rate, line).late + 1 < at;
+                }
+                const auto label = ::testing::Message() << rate << " Hz, " << change.name << " changed " << at << " samples after the reset";
+                ASSERT_EQ (renders[0].left, renders[1].left) << label << ": the life before the reset is heard";
+                ASSERT_EQ (renders[0].right, renders[1].right) << label << ": the life before the reset is heard";
+
+                if (change.first.size == change.final.size && ! reachedBeforeTheChange)
+                {
+                    ember::ReverbCore fresh;
+                    fresh.prepare (rate, ember::largestCoreSize());
+                    fresh.setSettings (change.final);
+                    const auto expected = play (fresh, length, impulse, 32);
+                    ASSERT_EQ (renders[0].left, expected.left) << label << ": not what a fresh core on the final settings gives";
+                    ASSERT_EQ (renders[0].right, expected.right) << label << ": not what a fresh core on the final settings gives";
+                }
+            }
+}
+
 /** An offset into the core dies away: the input's DC blocker keeps it out of the loop. */
 TEST (CoreReset, AnOffsetIntoTheCoreDiesAway)
 {

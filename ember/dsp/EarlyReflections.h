@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Glide.h"
 #include "PredelayLine.h"
 
 namespace ember
@@ -21,24 +22,26 @@ public:
         about 20 ms unless jump. */
     void setTargets (float predelaySamples, float spacing, bool jump) noexcept;
 
+    /** Whether the pre-delay or the spacing is still on its way to its target. */
+    bool isGliding() const noexcept { return ! (predelay.isSettled() && spacing.isSettled()); }
+
     /** Takes numSamples of input, then gives each sample's late feed and early sound; level[j]
         scales sample j's early sound (where it is 0 the taps are not read at all). */
     void process (const float* inL, const float* inR, const float* level, int numSamples, float* lateL, float* lateR, float* earlyL,
                   float* earlyR) noexcept;
 
 private:
-    /** Two cascaded one-pole stages that land on the target once within a millionth. */
+    /** Two cascaded one-pole stages, each landing on what it follows once within a millionth. */
     struct TwoPoleSmoother
     {
+        static constexpr float snapDistance = 1.0e-6f;
         float s1 = 0, s2 = 0, target = 0;
         void jumpTo (float value) noexcept { s1 = s2 = target = value; }
         bool isSettled() const noexcept { return s1 == target && s2 == target; }
         float next (float c) noexcept
         {
-            s1 += (target - s1) * c;
-            s2 += (s1 - s2) * c;
-            if (std::abs (target - s2) < 1.0e-6f && std::abs (target - s1) < 1.0e-6f)
-                s1 = s2 = target;
+            s1 = glideTowards (s1, target, c, snapDistance);
+            s2 = glideTowards (s2, s1, c, snapDistance);
             return s2;
         }
     };

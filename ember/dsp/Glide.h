@@ -6,6 +6,19 @@
 
 namespace ember
 {
+/** One step of a one-pole glide of x towards goal with coefficient c, landing on goal once
+    closer than snapDistance. Near goal a large value (a delay of thousands of samples) moved by
+    a slow coefficient would stop short in single precision, a few steps of its spacing away, and
+    never arrive: it then creeps on by the smallest representable step, so every glide lands in
+    bounded time. */
+inline float glideTowards (float x, float goal, float c, float snapDistance) noexcept
+{
+    auto next = x + (goal - x) * c;
+    if (next == x)
+        next = std::nextafter (x, goal);
+    return std::abs (goal - next) < snapDistance ? goal : next;
+}
+
 /** N values that follow their targets through one or two cascaded one-pole stages and land
     exactly on them once closer than a thousandth. */
 template <std::size_t N, bool twoStages>
@@ -15,16 +28,7 @@ struct Glide
 
     static constexpr float snapDistance = 0.001f;
 
-    /** One step of x towards goal, landing on it once closer than snapDistance. Near goal a
-        large value (a delay of thousands of samples) moved by a slow coefficient would stop
-        short in single precision: it then creeps on by the smallest representable step. */
-    static float approach (float x, float goal, float c) noexcept
-    {
-        auto next = x + (goal - x) * c;
-        if (next == x)
-            next = std::nextafter (x, goal);
-        return std::abs (goal - next) < snapDistance ? goal : next;
-    }
+    static float approach (float x, float goal, float c) noexcept { return glideTowards (x, goal, c, snapDistance); }
 
     void jumpToTarget() noexcept
     {

@@ -81,7 +81,7 @@ void ReverbCore::reset() noexcept
     std::fill (allpassMemory.begin(), allpassMemory.end(), 0.0f);
     diffuser.reset();
     modulation.reset();
-    unsolved.beforeSignal = true; // the cleared network starts on every line's new filter
+    startSignalFront(); // the cleared network starts on every line's new filter
     clearState();
     jumpToTargets();
 }
@@ -119,13 +119,12 @@ void ReverbCore::setSettings (const CoreSettings& newSettings)
     }
     settings = newSettings;
     computeTargets();
-    unsolved.snap = snapPending;
     if (snapPending)
     {
         // Everything jumps, so every line's filter must be there at once.
         snapPending = false;
         jumpToTargets();
-        unsolved.beforeSignal = true;
+        startSignalFront();
         return;
     }
     delaysGliding = ! (lateLengths.isSettled() && allpassA.isSettled() && allpassB.isSettled() && diffuser.isSettled());
@@ -226,31 +225,90 @@ void ReverbCore::solveLines (unsigned chosen) noexcept
         decayFilters.highGain.target[i] = solved[k].high;
         decayFilters.lowShelf.target[i] = solved[k].lowShelf;
         decayFilters.highShelf.target[i] = solved[k].highShelf;
-        if (unsolved.snap)
+        if (front.active && ((front.reached >> lines[k]) & 1u) == 0)
             decayFilters.jumpToTarget (lines[k]);
     }
     unsolved.lines &= ~chosen;
-    if (unsolved.lines == 0)
-        unsolved.snap = false;
     filtersGliding = ! decayFilters.isSettled();
 }
 
-void ReverbCore::solveBeforeTheSignalArrives() noexcept
+void ReverbCore::startSignalFront() noexcept
 {
     // What enters a cleared network reaches a decay filter no sooner than its line's length
-    // later: where every line is longer than the spread solve takes, the lines are solved in
-    // turn as usual, each jumping to its filter before any signal gets there.
-    unsolved.beforeSignal = false;
-    if (unsolved.lines == 0)
-        return;
-    unsolved.snap = true;
-    auto shortest = lateLengths.current[0];
-    for (size_t i = 0; i < numLines; ++i)
-        shortest = std::min ({ shortest, lateLengths.current[i], lateLengths.target[i] });
-    if (shortest > (float) (3 * solveInterval))
-        samplesSinceSolve = solveInterval;
-    else
-        finishSolving();
+    // later. The lines are solved in turn as usual from the first block on, and any line the
+    // signal would reach first is solved just before it does: each jumps to its filter unheard,
+    // and no block carries more of the solve than the lines the signal reaches within it.
+    front = { true, 0, 0 };
+    unsolved.beforeSignal = true;
+    unsolved.nextLine = 0; // the turns' order too is the same after every reset
+}
+
+int ReverbCore::signalArrival (int line) const noexcept
+{
+    // A read sits at least its length plus one sample behind the write; a gliding length stays
+    // between its current value, its first stage and its target.
+    const auto i = (size_t) line;
+    return (int) std::min ({ lateLengths.current[i], lateLengths.stage1[i], lateLengths.target[i] }) + 1;
+}
+
+int ReverbCore::planRun (int remaining) noexcept
+{
+    // Some of the unsolved lines every solveInterval samples, counted in samples so that how a
+    // host slices its blocks changes nothing.
+    if (unsolved.lines != 0 && samplesSinceSolve >= solveInterval)
+    {
+        solveNextLines();
+        samplesSinceSolve = 0;
+    }
+    auto n = std::min (remaining, longestRun());
+    if (front.active)
+        n = solveAheadOfTheSignal (n);
+    if (unsolved.lines != 0)
+        n = std::min (n, solveInterval - samplesSinceSolve);
+    samplesSinceSolve = std::min (samplesSinceSolve + n, solveInterval);
+    return n;
+}
+
+int ReverbCore::solveAheadOfTheSignal (int n) noexcept
+{
+    constexpr int batch = numLines / 4;
+    for (;;)
+    {
+        // The waiting lines in order of arrival; those the next sample reaches are due now.
+        int order[numLines], arrival[numLines], count = 0;
+        for (int line = 0; line < numLines; ++line)
+            if (((unsolved.lines & ~front.reached) >> line) & 1u)
+            {
+                const auto at = signalArrival (line);
+                int k = count++;
+                for (; k > 0 && arrival[k - 1] > at; --k)
+                {
+                    order[k] = order[k - 1];
+                    arrival[k] = arrival[k - 1];
+                }
+                order[k] = line;
+                arrival[k] = at;
+            }
+        if (count == 0 || arrival[0] > front.samples)
+        {
+            if (count > 0)
+                n = std::min (n, arrival[0] - front.samples);
+            break;
+        }
+        // A batch at a time, the earliest first, side by side as the turns solve them.
+        unsigned chosen = 0;
+        for (int k = 0; k < std::min (count, batch); ++k)
+            chosen |= 1u << order[k];
+        solveLines (chosen);
+    }
+
+    for (int line = 0; line < numLines; ++line)
+        if (signalArrival (line) < front.samples + n)
+            front.reached |= 1u << line;
+    front.samples += n;
+    if (front.reached == (1u << numLines) - 1)
+        front.active = false;
+    return n;
 }
 
 void ReverbCore::finishSolving() noexcept
@@ -337,7 +395,10 @@ void ReverbCore::processBlock (const float* inL, const float* inR, float* outL, 
 {
     modulation.catchUp();
     if (unsolved.beforeSignal)
-        solveBeforeTheSignalArrives();
+    {
+        unsolved.beforeSignal = false;
+        samplesSinceSolve = solveInterval; // the first turn at once
+    }
 #if EMBER_SIXTEEN_LANES
     if (lanes == simd::Lanes::sixteen)
     {

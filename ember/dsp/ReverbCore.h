@@ -101,12 +101,19 @@ private:
     static constexpr int maxRun = InputDiffuser::maxRun;
 
     void computeTargets();
+    /** Solves what is due before the next run and returns how long it may be. */
+    int planRun (int remaining) noexcept;
+    /** Solves the lines the signal would reach within a run of n samples; returns n, shortened
+        so that the run reaches no line left unsolved. */
+    int solveAheadOfTheSignal (int n) noexcept;
+    /** The first sample since the signal front started at which line's decay filter may see it. */
+    int signalArrival (int line) const noexcept;
     void solveNextLines() noexcept;
     /** Solves the chosen lines (one bit each) side by side. */
     void solveLines (unsigned chosen) noexcept;
     /** After a reset or a jump to new settings: every line on its new filter before anything
         reaches it. */
-    void solveBeforeTheSignalArrives() noexcept;
+    void startSignalFront() noexcept;
     /** Steps the delays' glides through the next run, keeping each sample's values. */
     void glideDelaysOver (int numSamples) noexcept;
     void jumpToTargets() noexcept;
@@ -180,9 +187,17 @@ private:
         double low[numLines] {}, mid[numLines] {}, high[numLines] {};
         unsigned lines = 0; // one bit per line
         int nextLine = 0;
-        bool snap = false; // the solved filters jump instead of gliding
-        bool beforeSignal = false; // after a reset or a jump: solved before the signal reaches them
+        bool beforeSignal = false; // after a reset or a jump: the first turn comes with the first block
     } unsolved;
+    /** After a reset or a jump, until the signal reaches a line's decay filter, that filter may
+        jump to any setting unheard: so it does, whenever the line is solved, however often the
+        settings change meanwhile. Counted in samples from the reset or jump, a line at a time. */
+    struct SignalFront
+    {
+        bool active = false;
+        int samples = 0;
+        unsigned reached = 0; // one bit per line
+    } front;
     static constexpr int solveInterval = 256;
     int samplesSinceSolve = solveInterval;
     ModulationSource modulation;

@@ -262,17 +262,7 @@ void ReverbCore::processRuns (const float* inL, const float* inR, float* outL, f
 {
     for (int done = 0; done < numSamples;)
     {
-        // Some of the unsolved lines every solveInterval samples, counted in samples so that how a
-        // host slices its blocks changes nothing.
-        if (unsolved.lines != 0 && samplesSinceSolve >= solveInterval)
-        {
-            solveNextLines();
-            samplesSinceSolve = 0;
-        }
-        auto n = std::min (numSamples - done, longestRun());
-        if (unsolved.lines != 0)
-            n = std::min (n, solveInterval - samplesSinceSolve);
-        samplesSinceSolve = std::min (samplesSinceSolve + n, solveInterval);
+        const auto n = planRun (numSamples - done);
         runGlides = delaysGliding;
         if (runGlides)
             glideDelaysOver (n);
