@@ -3,9 +3,11 @@
 // and per block with new settings every block (the decay solver's share).
 #include "ember/dsp/ReverbCore.h"
 #include "ember/dsp/SettingsMapping.h"
+#include "BenchTools.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 
@@ -157,8 +159,48 @@ void BM_DecaySolveDarkestCorner (benchmark::State& state)
     state.counters["share_of_256_block"] = benchmark::Counter ((double) state.iterations() * 256.0 / rate,
                                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+/** The dearest 32-sample block of the first 4096 samples after a reset that brings new settings,
+    where every line must be solved before the signal reaches it: at the sample rate and size
+    (in hundredths) the arguments give, short lines first. Against the block's period. */
+void BM_WorstBlockAfterReset (benchmark::State& state)
+{
+    constexpr int block = 32;
+    const auto sampleRate = (double) state.range (0);
+    ember::ReverbCore core;
+    core.prepare (sampleRate, ember::largestCoreSize());
+    auto settings = typical();
+    settings.size = (float) state.range (1) / 100.0f;
+    std::array<float, block> in {}, outL {}, outR {};
+    in[0] = 1.0f;
+    double worstSum = 0.0;
+    int n = 0;
+    for (auto _ : state)
+    {
+        settings.decay = (n++ % 2) == 0 ? 2.2f : 2.3f; // a new solve every time
+        core.reset();
+        core.snapOnNextSettings();
+        core.setSettings (settings);
+        double worstHere = 0.0;
+        for (int b = 0; b < 4096 / block; ++b)
+        {
+            const auto start = ember::bench::threadSeconds();
+            core.processBlock (in.data(), in.data(), outL.data(), outR.data(), block);
+            worstHere = std::max (worstHere, ember::bench::threadSeconds() - start);
+            benchmark::DoNotOptimize (outL.data());
+        }
+        state.SetIterationTime (worstHere);
+        worstSum += worstHere;
+    }
+    // The mean over the resets of each one's dearest block: a single preemption or page fault
+    // would otherwise stand for all of them.
+    const auto worst = worstSum / (double) state.iterations();
+    state.counters["worst_us"] = 1.0e6 * worst;
+    state.counters["worst_share_of_period"] = worst / (block / sampleRate);
+}
 } // namespace
 
+BENCHMARK (BM_WorstBlockAfterReset)->Args ({ 48000, 30 })->Args ({ 48000, 16 })->Args ({ 22050, 16 })->Args ({ 8000, 100 })->Iterations (300)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_CoreStaticBlock);
 BENCHMARK (BM_CoreStaticBlockOnLanes)->ArgsProduct ({ { 4, 8, 16 }, { 100, 16 } });
 BENCHMARK (BM_CoreGliding);

@@ -142,7 +142,17 @@ struct OtherReverb
     juce::MidiBuffer midi;
 };
 
-void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mode, int blockSize, const juce::File* other)
+/** What the user did while playing, a second before the measured blocks: nothing; one change
+    of a parameter (plain values); or the parameter moving on every block (automation). */
+struct Touch
+{
+    const char* id = nullptr;
+    float from = 0.0f, to = 0.0f;
+    bool everyBlock = false;
+};
+
+void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mode, int blockSize, const juce::File* other,
+                     Touch touch)
 {
     std::unique_ptr<OtherReverb> otherReverb;
     if (other != nullptr)
@@ -163,7 +173,16 @@ void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mod
     juce::Reverb freeverb;
     freeverb.setSampleRate (rate);
 
-    Lane reverb (blockSize, [&] (auto& buffer) { processor.processBlock (buffer, midi); });
+    int blocksAutomated = 0;
+    Lane reverb (blockSize, [&] (auto& buffer) {
+        if (touch.everyBlock)
+        {
+            // A slow triangle between the two values, one step a block, as a host's automation lane.
+            const auto phase = (float) (blocksAutomated++ % 400) / 200.0f;
+            ember::bench::set (processor, touch.id, touch.from + (touch.to - touch.from) * (phase < 1.0f ? phase : 2.0f - phase));
+        }
+        processor.processBlock (buffer, midi);
+    });
     Lane reference (blockSize, [&] (auto& buffer)
                     { freeverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples()); });
     Lane clock (blockSize, [] (auto&) {});
@@ -172,6 +191,12 @@ void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mod
     // A second first, so every line is full and every page touched; the processor resets
     // after a quarter of a second without blocks, so no phase may leave a longer gap.
     const auto blocksPerSecond = (int) rate / blockSize;
+    if (touch.id != nullptr && ! touch.everyBlock)
+    {
+        ember::bench::set (processor, touch.id, touch.from);
+        reverb.backToBack (blocksPerSecond);
+        ember::bench::set (processor, touch.id, touch.to);
+    }
     reverb.backToBack (blocksPerSecond);
     reference.backToBack (blocksPerSecond);
     if (otherReverb != nullptr)
@@ -214,6 +239,7 @@ void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mod
     state.counters["realtime_factor"] = blockSize / rate / reverbCost;
     state.counters["worst_us"] = 1.0e6 * (worstReverb - clockCost);
     state.counters["clock_us"] = 1.0e6 * clockCost;
+    state.counters["lanes"] = ember::bench::laneCount();
     state.counters["hot_reverb_us"] = 1.0e6 * hotReverb;
     state.counters["hot_freeverb_us"] = 1.0e6 * hotFreeverb;
     state.counters["hot_ratio"] = hotReverb / hotFreeverb;
@@ -244,7 +270,7 @@ int blocksFor (int blockSize)
             {
                 const auto label = std::string ("BM_Paced") + name + (mode == Mode::paced ? "/paced/" : "/cold/")
                                    + std::to_string (blockSize);
-                benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, *settings, mode, blockSize, nullptr)
+                benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, *settings, mode, blockSize, nullptr, Touch {})
                     ->Iterations (blocksFor (blockSize))
                     ->UseManualTime()
                     ->Unit (benchmark::kMicrosecond);
@@ -252,11 +278,32 @@ int blocksFor (int blockSize)
     for (const auto mode : { Mode::paced, Mode::cold })
     {
         const auto label = std::string ("BM_PacedAgainstDragonflyHall") + (mode == Mode::paced ? "/paced/256" : "/cold/256");
-        benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, defaults, mode, 256, &dragonflyHall)
+        benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, defaults, mode, 256, &dragonflyHall, Touch {})
             ->Iterations (blocksFor (256))
             ->UseManualTime()
             ->Unit (benchmark::kMicrosecond);
     }
+
+    // The cost a second after the user touched a control while playing, and while automation
+    // moves it on every block, beside the cost at rest (BM_PacedDefaults) in the same run.
+    const std::pair<const char*, Touch> touches[] { { "Predelay", { "predelay", 15.0f, 120.0f } },
+                                                    { "Size", { "size", 50.0f, 80.0f } },
+                                                    { "Style", { "style", 1.0f, 2.0f } },
+                                                    { "Decay", { "decay", 2.2f, 5.0f } },
+                                                    { "Early", { "early", 50.0f, 80.0f } },
+                                                    { "LowCut", { "lowCut", 120.0f, 300.0f } },
+                                                    { "AutomatedPredelay", { "predelay", 15.0f, 120.0f, true } },
+                                                    { "AutomatedSize", { "size", 40.0f, 80.0f, true } },
+                                                    { "AutomatedDecay", { "decay", 1.0f, 5.0f, true } } };
+    for (const auto mode : { Mode::paced, Mode::cold })
+        for (const auto& [name, touch] : touches)
+        {
+            const auto label = std::string ("BM_PacedAfter") + name + (mode == Mode::paced ? "/paced/256" : "/cold/256");
+            benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, defaults, mode, 256, nullptr, touch)
+                ->Iterations (blocksFor (256))
+                ->UseManualTime()
+                ->Unit (benchmark::kMicrosecond);
+        }
 
     static std::vector<juce::File> listedBundles;
     for (const auto& path : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("TUNDRA_BENCH_BUNDLES", {}), ";", {}))
@@ -266,7 +313,7 @@ int blocksFor (int blockSize)
         for (std::size_t n = 0; n < listedBundles.size(); ++n)
         {
             const auto label = "BM_PacedAgainstBundle/" + std::to_string (n) + (mode == Mode::paced ? "/paced/256" : "/cold/256");
-            benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, defaults, mode, 256, &listedBundles[n])
+            benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, defaults, mode, 256, &listedBundles[n], Touch {})
                 ->Iterations (blocksFor (256))
                 ->UseManualTime()
                 ->Unit (benchmark::kMicrosecond);

@@ -276,7 +276,7 @@ void EmberProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioB
     for (int c = 0; c < main.getNumChannels(); ++c)
         inputPeak = std::max (inputPeak, peakOf (main.getReadPointer (c), numSamples));
     const auto inputSilent = inputPeak <= silentInput;
-    if (asleep && (! inputSilent || changed || freshStart || ! sleepAllowed || ! flush.isIdle()))
+    if (asleep && (! inputSilent || changed || freshStart || ! sleepAllowed || ! flush.isIdle() || gainAfterWet() > sleepGain))
     {
         asleep = false;
         quietSamples = 0;
@@ -291,10 +291,22 @@ void EmberProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioB
     watchForQuiet (inputSilent, numSamples);
 }
 
+float EmberProcessor::gainAfterWet() const noexcept
+{
+    // The wet is measured before the width and the output gain, which may raise it on its way
+    // out (the mix's wet gain never does): quiet means quiet at the output. Never laxer than at
+    // unity, so a tail kept asleep under a low output stays below hearing when it comes up.
+    const auto widthGain = std::max ({ 1.0f, widthSmoother.getCurrentValue(), widthSmoother.getTargetValue() });
+    const auto outputGain = std::max ({ 1.0f, outputSmoother.getCurrentValue(), outputSmoother.getTargetValue() });
+    return widthGain * outputGain;
+}
+
 void EmberProcessor::watchForQuiet (bool inputSilent, int numSamples) noexcept
 {
-    const auto quiet = inputSilent && quietPeak <= quietLevel && flush.isIdle() && inputFade >= 1.0f && ! freeze->get()
-                       && core.canSleepBelow (quietLevel);
+    sleepGain = gainAfterWet();
+    const auto level = quietLevel / sleepGain;
+    // The core holds freeze back from sleep, and the fade out of it.
+    const auto quiet = inputSilent && quietPeak <= level && flush.isIdle() && inputFade >= 1.0f && core.canSleepBelow (level);
     quietSamples = quiet ? (int) std::min ((long long) quietSamples + numSamples, (long long) saturated) : 0;
     asleep = sleepAllowed && quietSamples >= quietSpan;
 }

@@ -80,6 +80,8 @@ private:
     void forEachMixGain (int numSamples, Mix&& mixSample) noexcept;
     /** Whether the network may sleep after this awake block, which had a silent input or not. */
     void watchForQuiet (bool inputSilent, int numSamples) noexcept;
+    /** The most the width and the output gain could raise the measured wet by. */
+    float gainAfterWet() const noexcept;
     /** A block of silence while the network sleeps: the dry path, the key's envelope and the
         smoothers go on, the wet is exact silence. */
     void renderAsleep (juce::AudioBuffer<float>& main, const float* keyL, const float* keyR, float inputPeak) noexcept;
@@ -109,6 +111,7 @@ private:
     bool sleepAllowed = true, asleep = false;
     int quietSamples = 0, quietSpan = 1;
     float quietPeak = 0.0f; // the wet's peak in this block, measured while the input is silent
+    float sleepGain = 1.0f; // gainAfterWet when the network fell asleep: more wakes it
 
     // The wet path around the core.
     StereoSvf lowCutFilter { StereoSvf::Mode::highPass }, highCutFilter { StereoSvf::Mode::lowPass };

@@ -29,8 +29,13 @@ enum class Lanes
     sixteen // AVX-512F
 };
 
-/** The most lanes the build has and the processor (and its operating system) runs. */
+/** The most lanes the build has and the processor (and its operating system) runs, within the
+    cap below. */
 Lanes widestLanes() noexcept;
+
+/** For benchmarks and tests only: cores prepared from now on use at most these lanes, so a
+    processor with wide ones also measures what narrower processors run. */
+void capLanes (Lanes widest) noexcept;
 
 /** Four floats processed together: SSE2 where the machine has it, plain loops elsewhere.
     Loads and stores expect 16-byte aligned memory. */
