@@ -201,9 +201,6 @@ void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mod
     reference.backToBack (blocksPerSecond);
     if (otherReverb != nullptr)
         others.backToBack (blocksPerSecond);
-    const auto hotReverb = reverb.backToBack (2 * blocksPerSecond);
-    const auto hotFreeverb = reference.backToBack (2 * blocksPerSecond);
-    const auto hotOther = otherReverb != nullptr ? others.backToBack (2 * blocksPerSecond) : 0.0;
 
     // Each lane at its own point of the period, so each is called once per block period.
     Lane* lanes[] { &reverb, &reference, &clock, &others };
@@ -228,6 +225,11 @@ void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mod
         worstReverb = std::max (worstReverb, took[0]);
         state.SetIterationTime (std::max (0.0, took[0] - took[2]));
     }
+
+    // Back to back last, so that the measured blocks above start a second after a touch.
+    const auto hotReverb = reverb.backToBack (2 * blocksPerSecond);
+    const auto hotFreeverb = reference.backToBack (2 * blocksPerSecond);
+    const auto hotOther = otherReverb != nullptr ? others.backToBack (2 * blocksPerSecond) : 0.0;
 
     const auto blocks = (double) state.iterations();
     const auto clockCost = total[2] / blocks;
