@@ -1,4 +1,4 @@
-# JUCE 7.0.5's X11 windowing, compiled by the shared code from a copy in the build tree, with two
+# JUCE 7.0.5's X11 windowing, compiled by the shared code from a copy in the build tree, with
 # changes for plug-ins on Linux desktops:
 # - Where no settings manager publishes a theme name or scale (bare window managers, Xvfb), JUCE
 #   asks dconf and gsettings in child processes on the message thread when a window opens. The
@@ -7,6 +7,7 @@
 #   theme name: not dark) and skips the scale query, whose answer JUCE throws away in a plug-in.
 # - A display that reports no refresh rate (VNC, Xvfb) makes every window tick at 100 Hz, each
 #   tick a message to the message thread; the copy falls back to 60 Hz, the rate of most screens.
+# - An X error while reading the settings manager's window is ignored (see below).
 # The copy of juce_gui_basics.cpp finds every other module file through an include path to the
 # original folder. Each change must find JUCE's text as it was, or the configuration stops.
 # Linux only: the Windows build's juce_gui_basics is JUCE's own.
@@ -31,6 +32,15 @@ function(tundra_patch_x11_windowing)
     tundra_replace_text(windowing "JUCE's juce_linux_XWindowSystem.cpp"
         "        if (File (\"/usr/bin/gsettings\").existsAsFile()\n            && gsettings.start (\"/usr/bin/gsettings get org.gnome.desktop.interface gtk-theme\""
         "        if (JUCEApplicationBase::isStandaloneApp() && File (\"/usr/bin/gsettings\").existsAsFile()\n            && gsettings.start (\"/usr/bin/gsettings get org.gnome.desktop.interface gtk-theme\"")
+    # The settings manager's window may be gone by the time it is read (the manager restarted, or
+    # another program that published settings quit): in a plug-in no error handler of JUCE's is
+    # installed, and Xlib's default one would end the host's process over it.
+    tundra_replace_text(windowing "JUCE's juce_linux_XWindowSystem.cpp"
+        "void XWindowSystemUtilities::XSettings::update()\n{\n    const GetXProperty prop { display,"
+        "void XWindowSystemUtilities::XSettings::update()\n{\n    X11Symbols::getInstance()->xSync (display, False);\n    auto* const previousErrorHandler = X11Symbols::getInstance()->xSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });\n    const GetXProperty prop { display,")
+    tundra_replace_text(windowing "JUCE's juce_linux_XWindowSystem.cpp"
+        "                              settingsAtom };\n\n    if (prop.success"
+        "                              settingsAtom };\n    X11Symbols::getInstance()->xSetErrorHandler (previousErrorHandler);\n\n    if (prop.success")
     tundra_write_copy("${copy}/native/x11/juce_linux_XWindowSystem.cpp" "${windowing}")
 
     set(peer_source "${module}/native/juce_linux_Windowing.cpp")
