@@ -5,8 +5,10 @@ namespace atlas
 Control::Control()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    // Keyboard focus is accepted but not taken on a click: in a host the keys stay the host's
+    // (its transport's Space among them) until the user brings the keyboard in.
     setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 void Control::setFocusRingForced (bool forced)

@@ -429,7 +429,7 @@ void Knob::OutsideClickWatcher::mouseDown (const juce::MouseEvent& e)
 
 void Knob::ValueInterface::setValueAsString (const juce::String& text)
 {
-    knob.setValue (knob.parameter->getValueForText (text), false);
+    knob.applyText (text); // the text entry's rule: enabled, and a number where one is due
 }
 
 std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler()

@@ -98,10 +98,14 @@ public:
     public:
         explicit ValueInterface (Knob& k) : knob (k) {}
 
-        bool isReadOnly() const override { return false; }
+        bool isReadOnly() const override { return ! knob.isEnabled(); }
         double getCurrentValue() const override { return knob.value; }
         juce::String getCurrentValueAsString() const override { return knob.currentText(); }
-        void setValue (double newValue) override { knob.setValue ((float) newValue, false); }
+        void setValue (double newValue) override
+        {
+            if (knob.isEnabled())
+                knob.setValue ((float) newValue, false);
+        }
         void setValueAsString (const juce::String& text) override;
         AccessibleValueRange getRange() const override { return { { 0.0, 1.0 }, smallKeyStep }; }
 

@@ -220,4 +220,32 @@ TEST_P (HelpText, EveryHelpTextIsShownWholeWithinTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, HelpText, ::testing::Values (0.75f, 1.0f, 2.0f));
+/** What a disabled control refuses by hand it refuses to a screen reader too, and typed values
+    go through the text entry's rule. */
+TEST_F (EditorAccessibility, DisabledControlsRefuseScreenReaderActions)
+{
+    auto& decay = *editor->getPlates().findKnob (ember::ids::decay);
+    auto* decayValue = decay.getAccessibilityHandler()->getValueInterface();
+    ASSERT_NE (decayValue, nullptr);
+    const auto before = plain (ember::ids::decay);
+    decayValue->setValueAsString ("loud");
+    EXPECT_EQ (plain (ember::ids::decay), before) << "no number, no change, as in the text entry";
+
+    // Freeze disables Decay; with Ducking at 0 the sidechain chip is disabled.
+    auto* freeze = processor.getValueTreeState().getParameter ("freeze");
+    freeze->setValueNotifyingHost (1.0f);
+    tundra::test::dispatchMessagesFor (300); // the enablement check runs at 10 Hz
+    ASSERT_FALSE (decay.isEnabled());
+    EXPECT_TRUE (decayValue->isReadOnly());
+    decayValue->setValue (0.9);
+    decayValue->setValueAsString ("9 s");
+    EXPECT_EQ (plain (ember::ids::decay), before);
+
+    auto& sidechain = editor->getExtScChip();
+    ASSERT_FALSE (sidechain.isEnabled());
+    const auto& actions = sidechain.getAccessibilityHandler()->getActions();
+    ASSERT_TRUE (actions.contains (juce::AccessibilityActionType::press));
+    actions.invoke (juce::AccessibilityActionType::press);
+    EXPECT_EQ (plain ("externalSc"), 0.0f);
+}
 } // namespace

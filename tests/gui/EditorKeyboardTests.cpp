@@ -52,40 +52,44 @@ TEST_F (EditorKeyboard, TabWalksEveryControlInReadingOrderAndComesRound)
     EXPECT_EQ (tabWalk (true).joinIntoString (", "), reversed.joinIntoString (", "));
 }
 
-TEST_F (EditorKeyboard, AClickGivesTheKeysToWhatWasTouched)
+/** A click works the control but leaves the keys to the host: Space (its transport), Return
+    and numpad Enter, the arrows and Delete all pass on, and no parameter moves. */
+TEST_F (EditorKeyboard, AClickLeavesTheKeysToTheHost)
 {
     auto& plates = editor->getPlates();
-    auto& decay = *plates.findKnob (ember::ids::decay);
-    click (decay);
-    ASSERT_EQ (focused(), &decay);
-
-    press (Key::tabKey);
-    press (Key::tabKey);
-    ASSERT_EQ (focused(), plates.findKnob (ember::ids::predelay));
-    const auto before = plain (ember::ids::predelay);
-    for (int i = 0; i < 3; ++i)
-        press (Key::upKey);
-    EXPECT_GT (plain (ember::ids::predelay), before);
-    EXPECT_EQ (undoSteps(), 3) << "each key one step";
+    auto& header = editor->getHeader();
+    const std::pair<const char*, juce::Component*> controls[] { { "a knob", plates.findKnob (ember::ids::decay) },
+                                                                { "a chip", &editor->getBypassChip() },
+                                                                { "a header chip", &header.getChipB() } };
+    const juce::KeyPress keys[] { Key (Key::spaceKey), Key (Key::returnKey), Key (Key::upKey),       Key (Key::rightKey),
+                                  Key (Key::deleteKey), Key (Key::backspaceKey), Key (Key::homeKey), Key (Key::pageUpKey) };
+    for (const auto& [name, control] : controls)
+    {
+        ASSERT_NE (control, nullptr) << name;
+        juce::Component::unfocusAllComponents();
+        click (*control);
+        EXPECT_EQ (focused(), nullptr) << name << " took the keyboard on a click";
+        const auto steps = undoSteps();
+        const auto decay = plain (ember::ids::decay), bypass = plain ("bypass");
+        for (const auto& key : keys)
+            EXPECT_FALSE (press (key)) << name << ": " << key.getTextDescription() << " was kept from the host";
+        EXPECT_EQ (undoSteps(), steps) << name;
+        EXPECT_EQ (plain (ember::ids::decay), decay) << name;
+        EXPECT_EQ (plain ("bypass"), bypass) << name;
+    }
 }
 
-TEST_F (EditorKeyboard, AfterAClickSpaceIsLeftToTheHostsTransport)
+TEST_F (EditorKeyboard, ReachedByTheKeyboardSpaceAndReturnPress)
 {
     auto& bypass = editor->getBypassChip();
-    click (bypass);
-    ASSERT_EQ (focused(), &bypass);
-    ASSERT_EQ (plain ("bypass"), 1.0f);
-
-    EXPECT_FALSE (press (Key::spaceKey)) << "unused, so the host gets it";
-    EXPECT_EQ (plain ("bypass"), 1.0f);
-    EXPECT_TRUE (press (Key::returnKey));
-    EXPECT_EQ (plain ("bypass"), 0.0f);
-
+    ASSERT_TRUE (focusOn (bypass));
     press (Key::tabKey, Mods::shiftModifier);
     press (Key::tabKey);
     ASSERT_EQ (focused(), &bypass);
-    EXPECT_TRUE (press (Key::spaceKey)) << "reached by the keyboard, Space presses";
+    EXPECT_TRUE (press (Key::spaceKey));
     EXPECT_EQ (plain ("bypass"), 1.0f);
+    EXPECT_TRUE (press (Key::returnKey));
+    EXPECT_EQ (plain ("bypass"), 0.0f);
 }
 
 TEST_F (EditorKeyboard, EveryKindOfControlAnswersItsKeys)

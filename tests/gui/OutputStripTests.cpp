@@ -154,6 +154,17 @@ TEST_F (OutputStripTest, ReadoutText)
     }
 }
 
+TEST_F (OutputStripTest, AScreenReaderHearsTheUnitOrThatThereIsNoSignal)
+{
+    const std::pair<float, juce::String> cases[] { { -150.0f, "No signal" }, { -6.02f, "-6.0 dB" }, { 2.36f, "2.4 dB" } };
+    for (const auto& [db, text] : cases)
+    {
+        strip.readout = [value = db] { return value; };
+        step();
+        EXPECT_EQ (strip.spokenReadout(), text) << db;
+    }
+}
+
 TEST_F (OutputStripTest, ClickResetsHoldsLampsAndReadout)
 {
     int resets = 0;

@@ -68,7 +68,7 @@ std::unique_ptr<juce::AccessibilityHandler> OutputStrip::MeterAccess::createAcce
 {
     return std::make_unique<juce::AccessibilityHandler> (
         *this, juce::AccessibilityRole::progressBar, juce::AccessibilityActions(),
-        juce::AccessibilityHandler::Interfaces { std::make_unique<TextValue> ([this] { return strip.readoutText(); }) });
+        juce::AccessibilityHandler::Interfaces { std::make_unique<TextValue> ([this] { return strip.spokenReadout(); }) });
 }
 
 void OutputStrip::setAttachedComponent (juce::Component* component, int knobIndex)
@@ -189,6 +189,11 @@ juce::String OutputStrip::readoutText() const
     if (maxPeak <= -100.0f)
         return "-";
     return juce::String (maxPeak, 1).replace ("-", juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")));
+}
+
+juce::String OutputStrip::spokenReadout() const
+{
+    return maxPeak <= -100.0f ? juce::String ("No signal") : juce::String (maxPeak, 1) + " dB";
 }
 
 juce::Rectangle<int> OutputStrip::meterRegion() const

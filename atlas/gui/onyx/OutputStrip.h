@@ -69,6 +69,8 @@ public:
 
     /** The readout's text: one decimal with a real minus sign, "-" at or below -100 dB. */
     juce::String readoutText() const;
+    /** The readout as a screen reader says it: with its unit, or that there is no signal. */
+    juce::String spokenReadout() const;
 
     /** The most a frame repaints: the readout and the bars, not the knobs. */
     juce::Rectangle<int> meterRegion() const;

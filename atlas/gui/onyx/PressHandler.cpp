@@ -5,8 +5,12 @@ namespace atlas::onyx
 PressHandler::PressHandler (juce::Component& control, juce::AccessibilityRole controlRole, std::function<void()> press,
                             std::function<juce::AccessibleState()> stateFunction, Interfaces extraInterfaces)
     : juce::AccessibilityHandler (control, controlRole,
+                                  // A screen reader's press reaches a disabled control too: it must refuse it.
                                   juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
-                                                                          std::move (press)),
+                                                                          [&control, press = std::move (press)] {
+                                                                              if (control.isEnabled())
+                                                                                  press();
+                                                                          }),
                                   std::move (extraInterfaces)),
       state (std::move (stateFunction))
 {
