@@ -7,7 +7,7 @@
 #   theme name: not dark) and skips the scale query, whose answer JUCE throws away in a plug-in.
 # - A display that reports no refresh rate (VNC, Xvfb) makes every window tick at 100 Hz, each
 #   tick a message to the message thread; the copy falls back to 60 Hz, the rate of most screens.
-# - An X error while reading the settings manager's window is ignored (see below).
+# - X errors while reading and watching the settings manager's window are ignored (see below).
 # The copy of juce_gui_basics.cpp finds every other module file through an include path to the
 # original folder. Each change must find JUCE's text as it was, or the configuration stops.
 # Linux only: the Windows build's juce_gui_basics is JUCE's own.
@@ -41,6 +41,11 @@ function(tundra_patch_x11_windowing)
     tundra_replace_text(windowing "JUCE's juce_linux_XWindowSystem.cpp"
         "                              settingsAtom };\n\n    if (prop.success"
         "                              settingsAtom };\n    X11Symbols::getInstance()->xSetErrorHandler (previousErrorHandler);\n\n    if (prop.success")
+    # The same at start-up, where watching that window for changes fails the same way, and the
+    # error arrives with a later request: every error up to here is collected under the trap.
+    tundra_replace_text(windowing "JUCE's juce_linux_XWindowSystem.cpp"
+        "void XWindowSystem::initialiseXSettings()\n{\n    xSettings = XWindowSystemUtilities::XSettings::createXSettings (display);\n\n    if (xSettings != nullptr)\n        X11Symbols::getInstance()->xSelectInput (display,\n                                                 xSettings->getSettingsWindow(),\n                                                 StructureNotifyMask | PropertyChangeMask);\n}"
+        "void XWindowSystem::initialiseXSettings()\n{\n    X11Symbols::getInstance()->xSync (display, False);\n    auto* const previousErrorHandler = X11Symbols::getInstance()->xSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });\n    xSettings = XWindowSystemUtilities::XSettings::createXSettings (display);\n\n    if (xSettings != nullptr)\n        X11Symbols::getInstance()->xSelectInput (display,\n                                                 xSettings->getSettingsWindow(),\n                                                 StructureNotifyMask | PropertyChangeMask);\n    X11Symbols::getInstance()->xSync (display, False);\n    X11Symbols::getInstance()->xSetErrorHandler (previousErrorHandler);\n}")
     tundra_write_copy("${copy}/native/x11/juce_linux_XWindowSystem.cpp" "${windowing}")
 
     set(peer_source "${module}/native/juce_linux_Windowing.cpp")
