@@ -18,12 +18,13 @@ constexpr float lineRingHalfWidth = 5.0f; // clear of the readout beside the lin
 
 const EmberScreen::ItemTraits& EmberScreen::traitsOf (int item)
 {
+    // Titles of their own: a screen reader must tell a handle from the knob of the same parameter.
     static const ItemTraits traits[] {
-        { ids::lowDecay, 80.0, "Low Decay", "Low Decay: low-end decay vs mid. Drag up/down, Shift = fine, double-click = default" },
-        { ids::decay, 1000.0, "Decay", "Decay: time for the tail to fall by 60 dB. Drag up/down, Shift = fine, double-click = default" },
-        { ids::highDecay, 9000.0, "High Decay", "High Decay: high-end decay vs mid. Drag up/down, Shift = fine, double-click = default" },
-        { ids::lowCut, 0.0, "Low Cut", cutHelp },
-        { ids::highCut, 0.0, "High Cut", cutHelp },
+        { ids::lowDecay, 80.0, "Low Decay handle (L)", "Low Decay: low-end decay vs mid. Drag up/down, Shift = fine, double-click = default" },
+        { ids::decay, 1000.0, "Decay handle (M)", "Decay: time for the tail to fall by 60 dB. Drag up/down, Shift = fine, double-click = default" },
+        { ids::highDecay, 9000.0, "High Decay handle (H)", "High Decay: high-end decay vs mid. Drag up/down, Shift = fine, double-click = default" },
+        { ids::lowCut, 0.0, "Low Cut line", cutHelp },
+        { ids::highCut, 0.0, "High Cut line", cutHelp },
     };
     return traits[item];
 }

@@ -3,6 +3,7 @@
 #include "atlas/gui/Knob.h"
 #include "atlas/gui/onyx/GlassDropdown.h"
 #include "atlas/gui/shell/PresetBrowser.h"
+#include "ember/gui/EmberScreenItem.h"
 #include "tests/gui/support/OpenEditor.h"
 
 #include <map>
@@ -102,7 +103,6 @@ TEST_F (EditorAccessibility, EveryControlIsTitledUniquelyDescribedAndShowsItsPai
 
 TEST_F (EditorAccessibility, AValueSetThroughTheInterfaceReachesItsParameterAsOneUndoStep)
 {
-    auto& state = processor.getValueTreeState();
     int checked = 0;
     for (const auto& [handler, parent] : tree())
     {
@@ -111,10 +111,8 @@ TEST_F (EditorAccessibility, AValueSetThroughTheInterfaceReachesItsParameterAsOn
         juce::RangedAudioParameter* parameter = nullptr;
         if (auto* knob = dynamic_cast<atlas::Knob*> (&handler->getComponent()))
             parameter = knob->parameter;
-        else
-            for (auto* p : state.processor.getParameters())
-                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->getName (64) == handler->getTitle())
-                    parameter = ranged;
+        else if (auto* item = dynamic_cast<ember::EmberScreenItem*> (&handler->getComponent()))
+            parameter = &item->getParameter();
         ASSERT_NE (parameter, nullptr) << handler->getTitle();
 
         auto* value = handler->getValueInterface();

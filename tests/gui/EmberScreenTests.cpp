@@ -416,7 +416,7 @@ TEST_F (EmberScreenTest, FreezeHidesTheHandlesButTheCutLinesStillMove)
 //==============================================================================
 TEST_F (EmberScreenTest, EachItemIsASliderForScreenReadersOverItsItem)
 {
-    const char* const titles[] { "Low Decay", "Decay", "High Decay", "Low Cut", "High Cut" };
+    const char* const titles[] { "Low Decay handle (L)", "Decay handle (M)", "High Decay handle (H)", "Low Cut line", "High Cut line" };
     for (const auto& [item, id] : itemIds)
     {
         auto& control = dynamic_cast<ember::EmberScreenItem&> (screen->getItemControl (item));
