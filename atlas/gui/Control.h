@@ -4,8 +4,8 @@
 
 namespace atlas
 {
-/** What every framework control shares: the pointing hand, keyboard focus from the keyboard and
-    from a click (so the keys then adjust what was just touched), a repaint when focus or
+/** What every framework control shares: the pointing hand, keyboard focus from the keyboard only
+    (a click works the control and leaves the keys to the host), a repaint when focus or
     enablement change, and a focus ring that shows once the keyboard is in use. */
 class Control : public juce::Component
 {
@@ -21,11 +21,11 @@ public:
     void enablementChanged() override { repaint(); }
 
 protected:
-    /** Whether a key presses the control: Return, or Space where the keyboard brought the focus.
-        After a click Space is left to the host, whose transport it starts and stops. */
+    /** Whether a key presses the control: Return, or Space where the keyboard brought the focus
+        (code that hands a control the focus after a click leaves Space to the host's transport). */
     bool isPressKey (const juce::KeyPress& key) const;
 
-    /** Whether to draw the focus ring now: focused by Tab or by code, or focused by a click and
+    /** Whether to draw the focus ring now: focused by Tab or by code, or focused otherwise and
         then driven by a key. */
     bool focusShown() const { return focusRingForced || (focusFromKeyboard && hasKeyboardFocus (false)); }
 
