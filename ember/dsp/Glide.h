@@ -31,8 +31,6 @@ struct Glide
 
     static constexpr float snapDistance = 0.001f;
 
-    static float approach (float x, float goal, float c) noexcept { return glideTowards (x, goal, c, snapDistance); }
-
     void jumpToTarget() noexcept
     {
         stage1 = target;

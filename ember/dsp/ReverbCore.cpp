@@ -239,7 +239,7 @@ void ReverbCore::startSignalFront() noexcept
     // signal would reach first is solved just before it does: each jumps to its filter unheard,
     // and no block carries more of the solve than the lines the signal reaches within it.
     front = { true, 0, 0 };
-    unsolved.beforeSignal = true;
+    samplesSinceSolve = solveInterval; // the first turn with the first block
     unsolved.nextLine = 0; // the turns' order too is the same after every reset
 }
 
@@ -394,11 +394,6 @@ bool ReverbCore::canSleepBelow (float level) const noexcept
 void ReverbCore::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
 {
     modulation.catchUp();
-    if (unsolved.beforeSignal)
-    {
-        unsolved.beforeSignal = false;
-        samplesSinceSolve = solveInterval; // the first turn at once
-    }
 #if EMBER_SIXTEEN_LANES
     if (lanes == simd::Lanes::sixteen)
     {

@@ -187,7 +187,6 @@ private:
         double low[numLines] {}, mid[numLines] {}, high[numLines] {};
         unsigned lines = 0; // one bit per line
         int nextLine = 0;
-        bool beforeSignal = false; // after a reset or a jump: the first turn comes with the first block
     } unsolved;
     /** After a reset or a jump, until the signal reaches a line's decay filter, that filter may
         jump to any setting unheard: so it does, whenever the line is solved, however often the
