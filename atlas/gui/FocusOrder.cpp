@@ -30,19 +30,42 @@ std::vector<juce::Component*> OrderedFocusTraverser::reachable() const
 
 juce::Component* OrderedFocusTraverser::step (juce::Component* current, int direction) const
 {
-    const auto controls = reachable();
-    // Focus inside a control (a knob's text entry) counts as focus on the control.
+    const auto all = order();
+    const auto count = (std::ptrdiff_t) all.size();
+    // Focus inside a control (a knob's text entry) counts as focus on the control, and a control
+    // disabled while it has the keyboard still marks the place the next one is found from.
     for (auto* c = current; c != nullptr; c = c->getParentComponent())
     {
-        const auto found = std::find (controls.begin(), controls.end(), c);
-        if (found == controls.end())
+        const auto found = std::find (all.begin(), all.end(), c);
+        if (found == all.end())
             continue;
-        const auto index = (found - controls.begin()) + direction;
-        return index >= 0 && index < (std::ptrdiff_t) controls.size() ? controls[(size_t) index] : nullptr;
+        for (auto index = (found - all.begin()) + direction; index >= 0 && index < count; index += direction)
+            if (auto* next = all[(size_t) index]; next != nullptr && isReachable (*next))
+                return next;
+        return nullptr;
     }
+    const auto controls = reachable();
     if (controls.empty())
         return nullptr;
     return direction > 0 ? controls.front() : controls.back();
+}
+
+std::vector<juce::Component*> ReadingOrderTraverser::getAllComponents (juce::Component*)
+{
+    auto all = order();
+    all.erase (std::remove_if (all.begin(), all.end(), [] (juce::Component* c) { return c == nullptr || ! c->isShowing(); }),
+               all.end());
+    return all;
+}
+
+juce::Component* ReadingOrderTraverser::step (juce::Component* current, int direction)
+{
+    const auto all = getAllComponents (nullptr);
+    const auto found = std::find (all.begin(), all.end(), current);
+    if (found == all.end())
+        return nullptr;
+    const auto index = (found - all.begin()) + direction;
+    return index >= 0 && index < (std::ptrdiff_t) all.size() ? all[(size_t) index] : nullptr;
 }
 
 juce::Component* OrderedFocusTraverser::getNextComponent (juce::Component* current)

@@ -29,4 +29,21 @@ private:
 
     Order order;
 };
+/** What a screen reader walks: the same reading order, disabled controls included (they are
+    read as unavailable), so that its order is the Tab order. */
+class ReadingOrderTraverser : public juce::ComponentTraverser
+{
+public:
+    explicit ReadingOrderTraverser (OrderedFocusTraverser::Order orderToUse) : order (std::move (orderToUse)) {}
+
+    juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
+    juce::Component* getNextComponent (juce::Component* current) override { return step (current, 1); }
+    juce::Component* getPreviousComponent (juce::Component* current) override { return step (current, -1); }
+    std::vector<juce::Component*> getAllComponents (juce::Component*) override;
+
+private:
+    juce::Component* step (juce::Component* current, int direction);
+
+    OrderedFocusTraverser::Order order;
+};
 } // namespace atlas

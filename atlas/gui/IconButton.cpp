@@ -47,17 +47,17 @@ void IconButton::mouseUp (const juce::MouseEvent& e)
 
 bool IconButton::keyPressed (const juce::KeyPress& key)
 {
-    if (! isPressKey (key))
-        return false;
-    click();
-    repaint();
-    return true;
+    return pressByKey (key, [this]
+    {
+        click();
+        repaint();
+    });
 }
 
 void IconButton::enablementChanged()
 {
     hovered = pressed = false;
-    repaint();
+    Control::enablementChanged();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> IconButton::createAccessibilityHandler()

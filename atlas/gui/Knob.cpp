@@ -1,5 +1,6 @@
 #include "atlas/gui/Knob.h"
 
+#include "atlas/gui/Announce.h"
 #include "atlas/gui/Fonts.h"
 
 #include <cstdlib>
@@ -42,7 +43,10 @@ Knob::~Knob()
 
 void Knob::parameterChanged (float plainValue)
 {
+    const auto previous = value;
     value = parameter->convertTo0to1 (plainValue);
+    if (value != previous)
+        announce (*this, juce::AccessibilityEvent::valueChanged);
     displayAnim.target = value;
     if (dragging)
         displayAnim.current = value; // the dial follows the mouse without lag
@@ -272,10 +276,13 @@ bool Knob::keyPressed (const juce::KeyPress& key)
         return false;
 
     const auto code = key.getKeyCode();
-    if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+    const bool plain = ! key.getModifiers().isAnyModifierKeyDown();
+    if (plain && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey))
         resetToDefault();
-    else if (code == juce::KeyPress::returnKey)
+    else if (plain && code == juce::KeyPress::returnKey)
         showTextEntry();
+    else if (isMenuKey (key))
+        showMenu();
     else if (const auto target = keyedValue (key, value))
         setValue (*target, false);
     else
@@ -285,6 +292,7 @@ bool Knob::keyPressed (const juce::KeyPress& key)
 
 void Knob::enablementChanged()
 {
+    Control::enablementChanged(); // hands the keyboard on first, the text entry's too
     if (! isEnabled())
     {
         if (dragging)
@@ -295,7 +303,6 @@ void Knob::enablementChanged()
         dragAnim.target = 0.0f;
         hideTextEntry();
     }
-    repaint();
 }
 
 //==============================================================================
@@ -376,6 +383,7 @@ void Knob::showTextEntry()
     editor.onFocusLost = [this] { closeTextEntrySoon(); };
 
     editor.setVisible (true);
+    afterTextEntry.capture (*this);
     if (editor.isShowing()) // only a knob on screen can hand out the keyboard focus
         editor.grabKeyboardFocus();
     repaint();
@@ -399,10 +407,9 @@ void Knob::hideTextEntry()
     {
         auto closing = std::move (textEntry);
         closing->onFocusLost = nullptr;
+        afterTextEntry.restore (*closing);
         removeChildComponent (closing.get());
     }
-    if (hasKeyboardFocus (true))
-        giveAwayKeyboardFocus();
     repaint();
 }
 

@@ -2,6 +2,7 @@
 
 #include "atlas/gui/Animated.h"
 #include "atlas/gui/Control.h"
+#include "atlas/gui/KeyboardReturn.h"
 #include "atlas/gui/ParameterAttachment.h"
 #include "atlas/gui/Palette.h"
 #include "atlas/gui/SliderKeys.h"
@@ -145,6 +146,7 @@ public:
     juce::Rectangle<int> labelBounds, valueBounds;
 
     std::unique_ptr<juce::TextEditor> textEntry;
+    KeyboardReturn afterTextEntry;
     OutsideClickWatcher watcher;
 
     std::function<float()> defaultValue;

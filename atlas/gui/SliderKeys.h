@@ -9,11 +9,21 @@ namespace atlas
 /** Key steps of a slider-like control, in its normalised range. */
 constexpr float smallKeyStep = 0.02f, fineKeyStep = 0.005f, bigKeyStep = 0.1f;
 
+/** Shift+F10, the keyboard's right-click (JUCE passes no key for the menu key itself). */
+inline bool isMenuKey (const juce::KeyPress& key)
+{
+    return key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0);
+}
+
 /** The normalised value a key asks a slider-like control for: the arrows a small step up or down
     (Shift a fine one), Page Up and Page Down a big step, Home and End the ends; none for other
-    keys. The result may lie outside 0 ... 1: the control limits it. */
+    keys, and none with Ctrl, Alt or Command held: those belong to the host. The result may lie
+    outside 0 ... 1: the control limits it. */
 inline std::optional<float> keyedValue (const juce::KeyPress& key, float value)
 {
+    const auto mods = key.getModifiers();
+    if (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+        return std::nullopt;
     const auto step = key.getModifiers().isShiftDown() ? fineKeyStep : smallKeyStep;
     if (key.isKeyCode (juce::KeyPress::homeKey))
         return 0.0f;

@@ -1,5 +1,7 @@
 #include "atlas/gui/ToggleChip.h"
 
+#include "atlas/gui/Announce.h"
+
 #include "atlas/gui/Drawing.h"
 #include "atlas/gui/Fonts.h"
 #include "atlas/gui/Help.h"
@@ -20,12 +22,7 @@ ToggleChip::ToggleChip (const juce::String& labelText, juce::RangedAudioParamete
     {
         attachment = std::make_unique<ParameterAttachment> (
             *parameter,
-            [this] (float value)
-            {
-                on = value >= 0.5f;
-                onAnim.target = on ? 1.0f : 0.0f;
-                repaint();
-            });
+            [this] (float value) { showState (value >= 0.5f); });
         attachment->sendInitialUpdate();
         onAnim.jumpTo (on ? 1.0f : 0.0f);
     }
@@ -42,9 +39,7 @@ void ToggleChip::toggle()
     }
     else
     {
-        on = newState;
-        onAnim.target = on ? 1.0f : 0.0f;
-        repaint();
+        showState (newState);
     }
     if (onToggle)
         onToggle (newState);
@@ -52,13 +47,19 @@ void ToggleChip::toggle()
 
 void ToggleChip::setOn (bool newState, bool jump)
 {
+    showState (newState);
+    if (jump)
+        onAnim.jumpTo (onAnim.target);
+}
+
+void ToggleChip::showState (bool newState)
+{
     if (on == newState)
         return;
     on = newState;
     onAnim.target = on ? 1.0f : 0.0f;
-    if (jump)
-        onAnim.jumpTo (onAnim.target);
     repaint();
+    announce (*this, juce::AccessibilityEvent::valueChanged);
 }
 
 void ToggleChip::setLabel (const juce::String& newLabel)
@@ -68,6 +69,7 @@ void ToggleChip::setLabel (const juce::String& newLabel)
     label = newLabel;
     setTitle (label);
     repaint();
+    announce (*this, juce::AccessibilityEvent::titleChanged);
 }
 
 int ToggleChip::idealWidth() const
@@ -115,17 +117,13 @@ void ToggleChip::mouseUp (const juce::MouseEvent& e)
 
 bool ToggleChip::keyPressed (const juce::KeyPress& key)
 {
-    if (! isPressKey (key))
-        return false;
-    if (isEnabled())
-        toggle();
-    return true;
+    return pressByKey (key, [this] { toggle(); }, onAltClick);
 }
 
 void ToggleChip::enablementChanged()
 {
     hoverAnim.target = 0.0f;
-    repaint();
+    Control::enablementChanged();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> ToggleChip::createAccessibilityHandler()

@@ -19,7 +19,7 @@ public:
 
     /** Called with the new state after every toggle the chip makes. */
     std::function<void (bool)> onToggle;
-    /** Replaces the toggle for a click with Alt held. */
+    /** Replaces the toggle for a click with Alt held, and for Shift+Return. */
     std::function<void()> onAltClick;
 
     /** Draws the on state in the palette's danger colour. */
@@ -59,6 +59,8 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    /** Shows a new state, telling screen readers when it differs. */
+    void showState (bool newState);
     void paintPill (juce::Graphics&, juce::Colour onColour);
     void paintKey (juce::Graphics&, juce::Colour onColour);
 

@@ -71,6 +71,7 @@ std::vector<juce::Component*> EmberEditor::bodyFocusOrder()
         order.push_back (&screen.getItemControl (item));
     for (auto* c : plates.focusOrder())
         order.push_back (c);
+    order.push_back (&outputStrip.getMeterAccess());
     order.push_back (&outputKnob);
     return order;
 }

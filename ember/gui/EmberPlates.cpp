@@ -83,7 +83,7 @@ EmberPlates::EmberPlates (EmberProcessor& reverb) : freezeKey (snowflake(), "Fre
     freezeAttachment = std::make_unique<atlas::ParameterAttachment> (freezeParameter, [this] (float value)
     {
         frozen = value > 0.5f;
-        freezeKey.repaint();
+        freezeKey.litChanged();
     });
     styleDropdown.finish = [this] { return (int) currentFinish(); };
     freezeKey.isLit = [this] { return frozen; };

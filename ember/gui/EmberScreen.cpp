@@ -1,5 +1,7 @@
 #include "ember/gui/EmberScreen.h"
 
+#include "atlas/gui/Announce.h"
+#include "atlas/gui/FocusOrder.h"
 #include "atlas/gui/Help.h"
 #include "ember/dsp/EmberProcessor.h"
 
@@ -73,6 +75,7 @@ EmberScreen::EmberScreen (EmberProcessor& reverbProcessor)
       vblank (this, [this] { refresh(); })
 {
     setOpaque (true);
+    setMouseClickGrabsKeyboardFocus (false); // dragging a handle leaves the keys to the host
     snapshot = takeDecaySnapshot (processor);
     model = buildDecayModel (snapshot);
     yMax = chooseTimeAxisTop (model);
@@ -103,6 +106,18 @@ atlas::Control& EmberScreen::getItemControl (int item) const
     return *items[(size_t) item];
 }
 
+std::unique_ptr<juce::ComponentTraverser> EmberScreen::createFocusTraverser()
+{
+    // Read in the Tab order, L, M, H and the cuts, however the handles lie.
+    return std::make_unique<atlas::ReadingOrderTraverser> ([this]
+    {
+        std::vector<juce::Component*> order;
+        for (auto& item : items)
+            order.push_back (item.get());
+        return order;
+    });
+}
+
 void EmberScreen::placeItems()
 {
     for (int item = lowHandle; item <= highCutLine; ++item)
@@ -125,7 +140,10 @@ void EmberScreen::refresh()
     const auto latest = takeDecaySnapshot (processor);
     if (latest == snapshot)
         return;
-    snapshot = latest;
+    auto previous = std::exchange (snapshot, latest);
+    for (int item = lowHandle; item <= highCutLine; ++item)
+        if (valueIn (snapshot, item) != valueIn (previous, item))
+            atlas::announce (*items[(size_t) item], juce::AccessibilityEvent::valueChanged);
     model = buildDecayModel (snapshot);
     if (dragItem == none) // while a handle is dragged the axis follows that handle alone
         yMax = chooseTimeAxisTop (model);

@@ -67,6 +67,7 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
+    std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
 
 private:
     /** The plot's mapping of frequency to x and time to y, in plot coordinates. */

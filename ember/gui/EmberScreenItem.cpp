@@ -69,13 +69,6 @@ void EmberScreenItem::endGesture()
     gestureHeld = false;
 }
 
-void EmberScreenItem::grabFocusFromClick()
-{
-    clickFocus = true;
-    grabKeyboardFocus();
-    clickFocus = false;
-}
-
 void EmberScreenItem::setOutline (juce::Rectangle<float> outline)
 {
     // Room for the ring's stroke, which the other skins draw 3 units outside their area.
@@ -104,7 +97,7 @@ void EmberScreenItem::paint (juce::Graphics& g)
 
 void EmberScreenItem::focusGained (FocusChangeType cause)
 {
-    Control::focusGained (clickFocus ? focusChangedByMouseClick : cause);
+    Control::focusGained (cause);
     if (onFocusChange)
         onFocusChange();
 }
@@ -122,7 +115,7 @@ bool EmberScreenItem::keyPressed (const juce::KeyPress& key)
         return false;
 
     const auto code = key.getKeyCode();
-    if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+    if (! key.getModifiers().isAnyModifierKeyDown() && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey))
         setValue (parameter.getDefaultValue());
     else if (const auto target = atlas::keyedValue (key, parameter.getValue()))
         setValue (*target);

@@ -27,9 +27,6 @@ public:
     void beginGesture();
     void endGesture();
 
-    /** Takes keyboard focus as a click on the item would: the ring waits for a key. */
-    void grabFocusFromClick();
-
     /** Where the item lies, in the parent's coordinates; the ring goes round it. */
     void setOutline (juce::Rectangle<float> outline);
 
@@ -45,7 +42,7 @@ public:
 private:
     juce::RangedAudioParameter& parameter;
     juce::Rectangle<float> ring; // in local coordinates
-    bool gestureHeld = false, clickFocus = false;
+    bool gestureHeld = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EmberScreenItem)
 };

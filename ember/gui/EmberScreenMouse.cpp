@@ -87,9 +87,7 @@ void EmberScreen::mouseDown (const juce::MouseEvent& e)
     dragItem = hoverItem;
     lastMouse = e.position;
     dragValue = isHandle (dragItem) ? model.reverbTimeAt (traitsOf (dragItem).frequency) : (double) valueIn (snapshot, dragItem);
-    auto& control = *items[(size_t) dragItem];
-    control.grabFocusFromClick();
-    control.beginGesture();
+    items[(size_t) dragItem]->beginGesture(); // the keyboard stays the host's
     // A Shift drag can need more travel than the monitor has: past its edge the pointer hides and the drag goes on.
     e.source.enableUnboundedMouseMovement (true, true);
 }

@@ -39,7 +39,7 @@ TEST_F (EditorKeyboard, TabWalksEveryControlInReadingOrderAndComesRound)
         "Preset", "Previous preset", "Next preset", "Save", "Undo", "Redo", "A", "B", "Copy A to B (or B to A)", "Settings",
         "Low Decay handle (L)", "Decay handle (M)", "High Decay handle (H)", "Low Cut line", "High Cut line",
         "Style", "Freeze", "Decay", "Size", "Predelay", "Early", "Diffusion", "Mod",
-        "Low Decay", "High Decay", "Low Cut", "High Cut", "Width", "Ducking", "Mix", "Output",
+        "Low Decay", "High Decay", "Low Cut", "High Cut", "Width", "Ducking", "Mix", "Output meter", "Output",
         "Equal Power", "Match", "Delta", "Bypass", // Ext SC waits for Ducking
     };
     EXPECT_EQ (tabWalk (false).joinIntoString (", "), expected.joinIntoString (", "));

@@ -498,13 +498,13 @@ TEST_F (EmberScreenTest, KeysOnAnItemStepOrJumpItsValueOneUndoStepEach)
 }
 using EmberScreenInEditor = tundra::test::OpenEditor;
 
-TEST_F (EmberScreenInEditor, PressingAnItemGivesItsControlTheKeyboard)
+TEST_F (EmberScreenInEditor, PressingAnItemLeavesTheKeyboardWhereItWas)
 {
+    auto* before = focused();
     for (const auto& [item, id] : itemIds)
     {
-        auto& control = editor->getScreen().getItemControl (item);
-        click (control);
-        EXPECT_EQ (focused(), &control) << id;
+        click (editor->getScreen().getItemControl (item));
+        EXPECT_EQ (focused(), before) << id;
     }
     EXPECT_EQ (undoSteps(), 0);
 }

@@ -95,7 +95,9 @@ TEST (ToggleChip, ReturnTogglesOnlyWhileEnabled)
     chip.onToggle = [&] (bool state) { reported.push_back (state); };
 
     EXPECT_TRUE (chip.keyPressed (returnKey));
+    chip.keyStateChanged (false);
     EXPECT_TRUE (chip.keyPressed (returnKey));
+    chip.keyStateChanged (false);
     EXPECT_FALSE (chip.keyPressed (juce::KeyPress ('a')));
     EXPECT_EQ (reported, (std::vector<bool> { true, false }));
 
@@ -103,6 +105,45 @@ TEST (ToggleChip, ReturnTogglesOnlyWhileEnabled)
     chip.keyPressed (returnKey);
     EXPECT_FALSE (chip.isOn());
     EXPECT_EQ (reported.size(), 2u);
+}
+
+/** A held key repeats its press: a switch flips once per press, not once per repeat. Shift+Return
+    is the keyboard's Alt-click; Ctrl, Alt and Command belong to the host and pass on. */
+TEST (ToggleChip, KeysPressOncePerPressAndModifiedOnesPassOn)
+{
+    atlas::ToggleChip chip ("Bypass", nullptr, nullptr);
+    chip.setSize (80, 24);
+    int toggles = 0, altClicks = 0;
+    chip.onToggle = [&] (bool) { ++toggles; };
+    chip.onAltClick = [&] { ++altClicks; };
+    using Mods = juce::ModifierKeys;
+    struct Case
+    {
+        const char* name;
+        juce::KeyPress key;
+        int repeats;
+        bool taken;
+        int toggles, altClicks;
+    };
+    const Case cases[] {
+        { "return held", returnKey, 5, true, 1, 0 },
+        { "space held", juce::KeyPress (juce::KeyPress::spaceKey), 3, true, 1, 0 },
+        { "shift return", juce::KeyPress (juce::KeyPress::returnKey, Mods::shiftModifier, 0), 3, true, 0, 1 },
+        { "ctrl return", juce::KeyPress (juce::KeyPress::returnKey, Mods::ctrlModifier, 0), 1, false, 0, 0 },
+        { "alt space", juce::KeyPress (juce::KeyPress::spaceKey, Mods::altModifier, 0), 1, false, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        toggles = altClicks = 0;
+        for (int i = 0; i < c.repeats; ++i)
+        {
+            chip.keyStateChanged (true);
+            EXPECT_EQ (chip.keyPressed (c.key), c.taken) << c.name;
+        }
+        chip.keyStateChanged (false);
+        EXPECT_EQ (toggles, c.toggles) << c.name;
+        EXPECT_EQ (altClicks, c.altClicks) << c.name;
+    }
 }
 
 TEST (ToggleChip, AttachedToggleIsOneGestureAndOneUndoStep)
@@ -325,6 +366,7 @@ TEST (GlassDropdown, OpensAMenuOnlyWhenItCanBuildOne)
 
     list.dropdown.setEnabled (true);
     list.dropdown.mouseDown (mouseAt (list.dropdown, { 10, 10 }, left));
+    list.dropdown.keyStateChanged (false);
     list.dropdown.keyPressed (returnKey);
     EXPECT_EQ (list.dropdown.shown, (std::vector<int> { 1, 1 }));
 }
@@ -428,6 +470,7 @@ TEST (PearlKey, ActsOnPressAndDraggingOffDoesNotCancel)
 
     EXPECT_TRUE (key.keyPressed (returnKey));
     EXPECT_EQ (presses, 2);
+    key.keyStateChanged (false);
     EXPECT_TRUE (key.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
     EXPECT_EQ (presses, 3);
     EXPECT_FALSE (key.keyPressed (juce::KeyPress ('a')));

@@ -1,5 +1,6 @@
 #include "atlas/gui/onyx/GlassDropdown.h"
 
+#include "atlas/gui/Announce.h"
 #include "atlas/gui/Drawing.h"
 #include "atlas/gui/Fonts.h"
 #include "atlas/gui/Help.h"
@@ -72,15 +73,12 @@ void GlassDropdown::mouseDown (const juce::MouseEvent&)
 bool GlassDropdown::keyPressed (const juce::KeyPress& key)
 {
     const auto code = key.getKeyCode();
-    if (isPressKey (key))
-    {
-        showMenu();
+    if (pressByKey (key, [this] { showMenu(); }))
         return true;
-    }
 
     const bool back = code == juce::KeyPress::leftKey || code == juce::KeyPress::upKey;
     const bool forward = code == juce::KeyPress::rightKey || code == juce::KeyPress::downKey;
-    if (! (back || forward) || ! isEnabled() || ! selectedIndex || ! itemCount || ! select)
+    if (! (back || forward) || ! hasNoCommandModifier (key) || ! isEnabled() || ! selectedIndex || ! itemCount || ! select)
         return false;
 
     const auto current = selectedIndex();
@@ -184,6 +182,7 @@ void ChoiceAttachment::selectChoice (int index)
 void ChoiceAttachment::parameterChanged (float value)
 {
     dropdown.repaint();
+    announce (dropdown, juce::AccessibilityEvent::valueChanged);
     const auto index = juce::roundToInt (value);
     if (juce::isPositiveAndBelow (index, helpTexts.size()))
         setHelp (dropdown, helpTexts[index]);

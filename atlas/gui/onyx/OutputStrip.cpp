@@ -49,6 +49,7 @@ OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<juce::Compo
     setHelp (*this, "Output: peak meter. Click it to reset the peak and the clip lamps");
     setHelp (meterAccess, helpOf (*this));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setMouseClickGrabsKeyboardFocus (false); // a click resets the peak and leaves the keys to the host
 }
 
 OutputStrip::~OutputStrip() = default;
@@ -64,10 +65,22 @@ OutputStrip::MeterAccess::MeterAccess (OutputStrip& owner) : strip (owner)
     setTitle ("Output meter");
 }
 
+bool OutputStrip::MeterAccess::keyPressed (const juce::KeyPress& key)
+{
+    return pressByKey (key, [this] { strip.resetPeak(); });
+}
+
+void OutputStrip::MeterAccess::paint (juce::Graphics& g)
+{
+    if (focusShown())
+        drawOnyxFocusRing (g, getLocalBounds(), 4.0f);
+}
+
 std::unique_ptr<juce::AccessibilityHandler> OutputStrip::MeterAccess::createAccessibilityHandler()
 {
     return std::make_unique<juce::AccessibilityHandler> (
-        *this, juce::AccessibilityRole::progressBar, juce::AccessibilityActions(),
+        *this, juce::AccessibilityRole::progressBar,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { strip.resetPeak(); }),
         juce::AccessibilityHandler::Interfaces { std::make_unique<TextValue> ([this] { return strip.spokenReadout(); }) });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "atlas/gui/Control.h"
 #include "atlas/gui/onyx/Finish.h"
 #include "atlas/gui/onyx/Panel.h"
 
@@ -78,8 +79,10 @@ public:
     juce::Rectangle<float> getBarWell() const noexcept { return barWell; }
     juce::Rectangle<float> getReadoutBox() const noexcept { return readoutBox; }
 
-    /** The meter as a screen reader finds it: a read-only level whose value is the readout's text. */
-    const juce::Component& getMeterAccess() const noexcept { return meterAccess; }
+    /** The meter as a screen reader and the keyboard find it: a level whose value is the readout's
+        text, and whose press (Return, Space) resets the peak. */
+    Control& getMeterAccess() noexcept { return meterAccess; }
+    const Control& getMeterAccess() const noexcept { return meterAccess; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -87,11 +90,13 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
-    /** Lies over the bars and the readout, lets the mouse through and paints nothing. */
-    class MeterAccess : public juce::Component
+    /** Lies over the bars and the readout, lets the mouse through and paints only its focus ring. */
+    class MeterAccess : public Control
     {
     public:
         explicit MeterAccess (OutputStrip& strip);
+        bool keyPressed (const juce::KeyPress&) override;
+        void paint (juce::Graphics&) override;
         std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     private:

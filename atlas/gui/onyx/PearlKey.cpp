@@ -1,5 +1,6 @@
 #include "atlas/gui/onyx/PearlKey.h"
 
+#include "atlas/gui/Announce.h"
 #include "atlas/gui/Drawing.h"
 #include "atlas/gui/onyx/PressHandler.h"
 #include "atlas/gui/onyx/Shadows.h"
@@ -35,12 +36,15 @@ void PearlKey::mouseDown (const juce::MouseEvent&)
     press();
 }
 
+void PearlKey::litChanged()
+{
+    repaint();
+    announce (*this, juce::AccessibilityEvent::valueChanged);
+}
+
 bool PearlKey::keyPressed (const juce::KeyPress& key)
 {
-    if (! isPressKey (key))
-        return false;
-    press();
-    return true;
+    return pressByKey (key, [this] { press(); });
 }
 
 std::unique_ptr<juce::AccessibilityHandler> PearlKey::createAccessibilityHandler()

@@ -13,6 +13,9 @@ public:
     std::function<void()> onPress;
     /** Optional; when present the key is a toggle that shows this state. */
     std::function<bool()> isLit;
+
+    /** Its owner calls this when isLit's answer changed: repaints and tells screen readers. */
+    void litChanged();
     juce::Path icon;
     bool hovered = false;
 

@@ -1,8 +1,10 @@
 #include "atlas/gui/shell/AtlasEditor.h"
 
 #include "atlas/gui/FocusOrder.h"
+#include "atlas/gui/HostKeyboard.h"
 #include "atlas/gui/LookAndFeel.h"
 #include "atlas/gui/shell/InterfaceScale.h"
+#include "atlas/gui/shell/PresetBrowser.h"
 #include "atlas/presets/SettingsStore.h"
 #include "atlas/processor/AtlasProcessor.h"
 
@@ -90,6 +92,7 @@ AtlasEditor::AtlasEditor (AtlasProcessor& processorToEdit, const juce::String& t
 {
     pinGraphicsLibraries();
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    content.addMouseListener (this, true); // hears clicks on the background, see mouseDown
 
     applyEffectiveSkin();
     setLookAndFeel (lookAndFeel.get());
@@ -136,6 +139,9 @@ AtlasEditor::AtlasEditor (AtlasProcessor& processorToEdit, const juce::String& t
 
 AtlasEditor::~AtlasEditor()
 {
+    content.removeMouseListener (this);
+    if (windowKeysSource != nullptr)
+        windowKeysSource->removeKeyListener (&windowKeys);
     setLookAndFeel (nullptr);
     auto& shared = SharedLookAndFeel::get();
     if (--shared.liveEditors == 0)
@@ -252,19 +258,104 @@ std::vector<juce::Component*> AtlasEditor::focusOrder()
     return order;
 }
 
+void AtlasEditor::mouseDown (const juce::MouseEvent& e)
+{
+    // A click on the background is the user asking for the keyboard (a click on a control is
+    // not): the editor takes it, and Tab then enters the controls. The background is what would
+    // take the keyboard on a click without wanting it: no control, nor anything inside one.
+    auto* clicked = e.eventComponent;
+    if (clicked == nullptr || clicked->getWantsKeyboardFocus() || ! clicked->getMouseClickGrabsKeyboardFocus()
+        || hasKeyboardFocus (true))
+        return;
+    for (auto* c = clicked; c != nullptr && c != this; c = c->getParentComponent())
+        if (dynamic_cast<Control*> (c) != nullptr)
+            return;
+    // Wanted only for this moment: a window regaining the keyboard would otherwise hand it to the
+    // editor over a focused control.
+    setWantsKeyboardFocus (true);
+    grabKeyboardFocus();
+    setWantsKeyboardFocus (false);
+}
+
+void AtlasEditor::parentHierarchyChanged()
+{
+    watchWindowKeys();
+}
+
+void AtlasEditor::watchWindowKeys()
+{
+    auto* top = getTopLevelComponent();
+    auto* wanted = top != this ? top : nullptr;
+    if (windowKeysSource == wanted)
+        return;
+    if (windowKeysSource != nullptr)
+        windowKeysSource->removeKeyListener (&windowKeys);
+    windowKeysSource = wanted;
+    if (wanted != nullptr)
+        wanted->addKeyListener (&windowKeys);
+}
+
 bool AtlasEditor::keyPressed (const juce::KeyPress& key)
 {
-    // With no control focused the window itself gets the keys: Tab enters the controls from either end.
+    return handleWindowKey (key);
+}
+
+bool AtlasEditor::handleWindowKey (const juce::KeyPress& key)
+{
+    if (! hasNoCommandModifier (key))
+        return false;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool noControlFocused = focused == nullptr || focused == this || focused == getTopLevelComponent();
     // A focused control's Tab passes through here on its way to the next control: left alone.
-    const auto mods = key.getModifiers();
-    if (! key.isKeyCode (juce::KeyPress::tabKey) || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown()
-        || isParentOf (juce::Component::getCurrentlyFocusedComponent()))
-        return false;
-    const auto controls = OrderedFocusTraverser ([this] { return focusOrder(); }).reachable();
-    if (controls.empty())
-        return false;
-    (key.getModifiers().isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
-    return true;
+    if (key.isKeyCode (juce::KeyPress::tabKey) && noControlFocused)
+    {
+        const auto controls = OrderedFocusTraverser ([this] { return focusOrder(); }).reachable();
+        if (controls.empty())
+            return false;
+        (key.getModifiers().isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+        return true;
+    }
+    // Open things (a text entry, the browser, a prompt) take their own Escape before it gets here.
+    if (key == juce::KeyPress (juce::KeyPress::escapeKey) && (noControlFocused || isParentOf (focused)))
+    {
+        returnKeyboardToHost (*this);
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<juce::ComponentTraverser> AtlasEditor::createFocusTraverser()
+{
+    return std::make_unique<ReadingOrderTraverser> ([safe = juce::Component::SafePointer<AtlasEditor> (this)]
+    {
+        return safe != nullptr ? safe->readingOrder() : std::vector<juce::Component*>();
+    });
+}
+
+std::vector<juce::Component*> AtlasEditor::readingOrder()
+{
+    // A group (a focus container, such as the decay screen) stands where its first control is and
+    // reads its own controls in its own order.
+    const auto groupOf = [this] (juce::Component* c)
+    {
+        for (auto* p = c->getParentComponent(); p != nullptr && p != this; p = p->getParentComponent())
+            if (p->isFocusContainer())
+                return p;
+        return c;
+    };
+    std::vector<juce::Component*> order;
+    if (auto* prompt = header.getPrompt())
+        order.push_back (prompt);
+    for (auto* c : focusOrder())
+    {
+        auto* entry = groupOf (c);
+        if (std::find (order.begin(), order.end(), entry) == order.end())
+            order.push_back (entry);
+        if (c == &header.getPresetField())
+            if (auto* browser = header.getBrowser())
+                order.push_back (browser);
+    }
+    return order;
 }
 
 std::unique_ptr<juce::ComponentTraverser> AtlasEditor::createKeyboardFocusTraverser()

@@ -101,8 +101,15 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void parentSizeChanged() override;
+    void parentHierarchyChanged() override;
+    void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
+
+    /** What a screen reader walks, in the Tab order: an open prompt, then every control, with
+        the preset browser's contents after the preset field while it is open. */
+    std::vector<juce::Component*> readingOrder();
 
 protected:
     /** The product's constructor calls this last, after adding its panels to the content. */
@@ -113,6 +120,20 @@ protected:
     const Accent accent;
 
 private:
+    /** Under a host's wrapper the keys of a window with no control focused reach the wrapper,
+        not the editor: this hears them there. */
+    struct WindowKeys : juce::KeyListener
+    {
+        explicit WindowKeys (AtlasEditor& e) : editor (e) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return editor.handleWindowKey (key); }
+        AtlasEditor& editor;
+    };
+
+    /** Tab and Shift+Tab with no control focused enter the controls at either end; Escape with
+        nothing open hands the keyboard back to the host. */
+    bool handleWindowKey (const juce::KeyPress& key);
+    void watchWindowKeys();
+
     void applyEffectiveSkin();
     bool isMouseButtonDown() const;
     void layoutContent (juce::Rectangle<int> area);
@@ -129,6 +150,8 @@ private:
     Constrainer constrainer;
     ToggleChip bypassChip, deltaChip, matchChip;
     TimedCallback matchRefresh, resizeSettle, parentCheck;
+    WindowKeys windowKeys { *this };
+    juce::Component::SafePointer<juce::Component> windowKeysSource;
     int lastWidth = 0, lastHeight = 0;
     int correctedWidth = 0, correctedHeight = 0;
     bool correctionPending = false;

@@ -1,5 +1,7 @@
 #include "atlas/gui/shell/HeaderBar.h"
 
+#include "atlas/gui/Announce.h"
+
 #include "atlas/gui/Help.h"
 #include "atlas/gui/Palette.h"
 #include "atlas/gui/onyx/PressHandler.h"
@@ -85,6 +87,16 @@ juce::String HeaderBar::PresetField::valueText() const
     return edited ? text + " *" : text;
 }
 
+void HeaderBar::PresetField::show (const juce::String& name, bool isEdited)
+{
+    const auto before = valueText();
+    text = name;
+    edited = isEdited;
+    repaint();
+    if (valueText() != before)
+        announce (*this, juce::AccessibilityEvent::valueChanged);
+}
+
 void HeaderBar::PresetField::press()
 {
     if (onClick)
@@ -111,10 +123,7 @@ void HeaderBar::PresetField::mouseDown (const juce::MouseEvent& e)
 
 bool HeaderBar::PresetField::keyPressed (const juce::KeyPress& key)
 {
-    if (! isPressKey (key))
-        return false;
-    press();
-    return true;
+    return pressByKey (key, [this] { press(); });
 }
 
 std::unique_ptr<juce::AccessibilityHandler> HeaderBar::PresetField::createAccessibilityHandler()
@@ -184,9 +193,7 @@ void HeaderBar::changeListenerCallback (juce::ChangeBroadcaster*)
 void HeaderBar::update()
 {
     auto& presets = processor.getPresetManager();
-    presetField->text = presets.getCurrentPresetName();
-    presetField->edited = presets.isEdited();
-    presetField->repaint();
+    presetField->show (presets.getCurrentPresetName(), presets.isEdited());
 
     undoButton.clickable = processor.getUndoManager().canUndo();
     redoButton.clickable = processor.getUndoManager().canRedo();
@@ -201,10 +208,8 @@ void HeaderBar::update()
 void HeaderBar::timerCallback()
 {
     const auto edited = processor.getPresetManager().isEdited();
-    if (edited == presetField->edited)
-        return;
-    presetField->edited = edited;
-    presetField->repaint();
+    if (edited != presetField->edited)
+        presetField->show (presetField->text, edited);
 }
 
 void HeaderBar::resized()
@@ -342,6 +347,7 @@ void HeaderBar::showTextPrompt (const juce::String& title, const juce::String& i
     prompt->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     top->addAndMakeVisible (*prompt);
     prompt->setCentrePosition (top->getLocalBounds().getCentre());
+    afterPrompt.capture (*this, presetField.get());
     if (auto* editor = prompt->getTextEditor ("text"))
     {
         editor->selectAll();
@@ -354,6 +360,7 @@ void HeaderBar::showTextPrompt (const juce::String& title, const juce::String& i
         if (safe == nullptr || safe->prompt.get() != shown)
             return;
         const auto text = shown->getTextEditorContents ("text").trim();
+        safe->afterPrompt.restore (*shown);
         juce::MessageManager::callAsync ([safe, shown]
         {
             if (safe != nullptr && safe->prompt.get() == shown)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "atlas/gui/IconButton.h"
+#include "atlas/gui/KeyboardReturn.h"
 #include "atlas/gui/Skin.h"
 #include "atlas/gui/ToggleChip.h"
 
@@ -41,6 +42,8 @@ public:
         juce::String valueText() const;
         /** What a click, Return or Space and a screen reader's press do: onClick. */
         void press();
+        /** Shows a preset's name and edited mark; a screen reader hears it when it changed. */
+        void show (const juce::String& name, bool isEdited);
 
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
@@ -108,6 +111,7 @@ private:
     IconButton copyButton, settingsButton;
     std::unique_ptr<PresetBrowser> browser;
     std::unique_ptr<juce::AlertWindow> prompt;
+    KeyboardReturn afterPrompt;
     juce::Rectangle<int> titleArea;
     juce::Image logo;
     bool logoLoaded = false;

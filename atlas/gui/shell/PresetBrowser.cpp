@@ -83,10 +83,7 @@ void PresetBrowser::Key::mouseUp (const juce::MouseEvent& e)
 
 bool PresetBrowser::Key::keyPressed (const juce::KeyPress& key)
 {
-    if (! isPressKey (key))
-        return false;
-    press();
-    return true;
+    return pressByKey (key, [this] { press(); });
 }
 
 std::unique_ptr<juce::AccessibilityHandler> PresetBrowser::Key::createAccessibilityHandler()

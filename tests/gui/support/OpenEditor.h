@@ -61,12 +61,15 @@ protected:
         holdingTheKeyboard.reset();
     }
 
-    /** A key as the window system delivers it: down, pressed. */
+    /** A key as the window system delivers it: down, pressed, up. */
     bool press (const juce::KeyPress& key)
     {
         takeTheKeyboard();
         peer->handleKeyUpOrDown (true);
-        return peer->handleKeyPress (key);
+        const auto used = peer->handleKeyPress (key);
+        if (peer != nullptr)
+            peer->handleKeyUpOrDown (false);
+        return used;
     }
     bool press (int keyCode, juce::ModifierKeys mods = {}) { return press (juce::KeyPress (keyCode, mods, 0)); }
 

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace atlas
+{
+/** Hands the keyboard back to the host: no control of the editor keeps it, and where the editor
+    sits inside a host's window (X11, Windows) the window system's keyboard focus goes to that
+    window, so the host's shortcuts work again. A window of the editor's own (the standalone app)
+    keeps the window system's focus. */
+void returnKeyboardToHost (juce::Component& partOfTheEditor);
+} // namespace atlas
