@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <future>
 
 namespace ember
@@ -59,6 +60,11 @@ public:
         cut line where its readout is shown, 20 pixels below the plot's top. */
     juce::Point<float> itemPosition (int item) const;
 
+    /** Where the screen puts the pointer, in its own coordinates, to keep it on a dragged handle as
+        the time axis steps. Unset, the window system's pointer moves, where the screen has a window
+        and the pointer is shown; a screen without a window (under test) hands the move here. */
+    std::function<void (juce::Point<float>)> movePointerTo;
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseMove (const juce::MouseEvent&) override;
@@ -108,6 +114,7 @@ private:
     void updateHover (juce::Point<float> position);
     double setFromReverbTime (int item, double target);
     void keepDraggedHandleInView (float movedY, const juce::MouseEvent&);
+    bool movePointer (const juce::MouseEvent&, juce::Point<float> to);
     juce::String readoutText (int item) const;
     int focusedItem() const;
     int activeItem() const;

@@ -161,12 +161,22 @@ void EmberScreen::keepDraggedHandleInView (float movedY, const juce::MouseEvent&
     repaintPlot();
     // The pointer moves with the handle, so a plain drag keeps it under the pointer and within the plot.
     const auto jump = geometry().yOf (dragValue) - before;
-    if (getPeer() != nullptr && pointerShown (*this, e.source))
-    {
-        auto source = e.source;
-        source.setScreenPosition (localPointToGlobal (e.position.translated (0.0f, jump)));
+    if (movePointer (e, e.position.translated (0.0f, jump)))
         lastMouse.y += jump;
+}
+
+bool EmberScreen::movePointer (const juce::MouseEvent& e, juce::Point<float> to)
+{
+    if (movePointerTo != nullptr)
+    {
+        movePointerTo (to);
+        return true;
     }
+    if (getPeer() == nullptr || ! pointerShown (*this, e.source))
+        return false;
+    auto source = e.source;
+    source.setScreenPosition (localPointToGlobal (to));
+    return true;
 }
 
 double EmberScreen::setFromReverbTime (int item, double target)
