@@ -19,7 +19,8 @@ class EmberProcessor;
     "highDecay" so the curve passes where they are dragged, and dashed lines for the wet cuts.
     It talks to the processor through the parameters alone and rebuilds its model only when
     one of the values it is drawn from changes. While a handle is dragged the time axis steps to
-    keep it in the plot; each item is also a focusable slider for the keyboard and screen readers. */
+    keep the whole curve in the plot, and a release leaves it as the drag left it, so the handle
+    stays under the pointer; each item is also a focusable slider for the keyboard and screen readers. */
 class EmberScreen : public juce::Component
 {
 public:
@@ -113,7 +114,7 @@ private:
     int itemAt (juce::Point<float> position) const;
     void updateHover (juce::Point<float> position);
     double setFromReverbTime (int item, double target);
-    void keepDraggedHandleInView (float movedY, const juce::MouseEvent&);
+    void keepDraggedHandleInView (const juce::MouseEvent&);
     bool movePointer (const juce::MouseEvent&, juce::Point<float> to);
     juce::String readoutText (int item) const;
     int focusedItem() const;
