@@ -89,8 +89,8 @@ float chooseTimeAxisTop (const DecayModel& model) noexcept
 
 float timeAxisTopWhileDragging (float currentTop, double peakSeconds) noexcept
 {
-    // Far enough apart that a fit always lands the peak between the two, at a third of the axis or
-    // more: a handle held near either never sees the axis step back and forth.
+    // Far enough apart that a fit always lands the peak well between the two (above 0.32 of the
+    // axis but on its lowest top): a handle held near either never sees the axis step back and forth.
     constexpr double stepUpAbove = 0.9, stepDownBelow = 0.2;
     if (peakSeconds > stepUpAbove * currentTop || peakSeconds < stepDownBelow * currentTop)
         return std::min (120.0f, timeAxisTopFor (peakSeconds));

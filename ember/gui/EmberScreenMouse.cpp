@@ -129,7 +129,7 @@ void EmberScreen::mouseUp (const juce::MouseEvent& e)
         source.setScreenPosition (localPointToGlobal (itemPosition (dragItem)));
     }
     // The axis stays as the drag left it, or the handle would jump away from the pointer that let
-    // it go; it fits the curve again at its next change by other means, when the user looks there.
+    // it go; it fits the curve again when a knob, a key or the host next changes the curve.
     dragItem = none;
     updateHover (e.position);
     repaintPlot();
