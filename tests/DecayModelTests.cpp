@@ -99,4 +99,41 @@ TEST_P (DecayModelAgainstTheEngine, ShowsTheBandTimesOfTheRenderedTail)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, DecayModelAgainstTheEngine, ::testing::ValuesIn (settings));
+
+//==============================================================================
+const float axisTops[] { 0.4f, 0.8f, 2.0f, 4.0f, 8.0f, 20.0f, 40.0f, 80.0f, 120.0f };
+
+TEST (TimeAxisWhileDragging, HoldsWhileThePeakIsWithinAFifthAndNineTenthsOfItAndElseFitsTheCurve)
+{
+    struct Case
+    {
+        float top;
+        double peak;
+        float expected;
+    };
+    const Case cases[] {
+        { 4.0f, 3.5, 4.0f },    { 4.0f, 3.7, 8.0f },   { 4.0f, 0.81, 4.0f },     { 4.0f, 0.79, 2.0f }, { 0.8f, 0.15, 0.4f },
+        { 20.0f, 3.0, 4.0f },   { 2.0f, 30.0, 40.0f }, { 120.0f, 119.0, 120.0f }, { 80.0f, 100.0, 120.0f },
+        { 0.4f, 0.01, 0.4f },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (ember::timeAxisTopWhileDragging (c.top, c.peak), c.expected) << c.top << " s with the peak at " << c.peak << " s";
+}
+
+TEST (TimeAxisWhileDragging, AStepFitsTheWholeCurveAndTheNextMoveNeverStepsItBack)
+{
+    for (const auto top : axisTops)
+    {
+        for (double peak = 0.05; peak < 125.0; peak *= 1.01)
+        {
+            const auto next = ember::timeAxisTopWhileDragging (top, peak);
+            if (next != top)
+            {
+                EXPECT_EQ (next, std::min (120.0f, ember::timeAxisTopFor (peak))) << "from " << top << " s at " << peak << " s";
+            }
+            EXPECT_TRUE (peak <= 0.9 * next || next == 120.0f) << "from " << top << " s at " << peak << " s: " << next << " s";
+            EXPECT_EQ (ember::timeAxisTopWhileDragging (next, peak), next) << "from " << top << " s at " << peak << " s";
+        }
+    }
+}
 } // namespace

@@ -74,13 +74,27 @@ double DecayModel::reverbTimeAt (double frequency) const noexcept
     return longest;
 }
 
-float chooseTimeAxisTop (const DecayModel& model) noexcept
+double peakReverbTime (const DecayModel& model) noexcept
 {
     double longest = 0.0;
     for (int i = 0; i <= 40; ++i)
         longest = std::max (longest, model.reverbTimeAt (20.0 * std::pow (1000.0, i / 40.0)));
+    return longest;
+}
 
-    return std::min (120.0f, timeAxisTopFor (longest));
+float chooseTimeAxisTop (const DecayModel& model) noexcept
+{
+    return std::min (120.0f, timeAxisTopFor (peakReverbTime (model)));
+}
+
+float timeAxisTopWhileDragging (float currentTop, double peakSeconds) noexcept
+{
+    // Far enough apart that a fit always lands the peak well between the two (above 0.32 of the
+    // axis but on its lowest top): a handle held near either never sees the axis step back and forth.
+    constexpr double stepUpAbove = 0.9, stepDownBelow = 0.2;
+    if (peakSeconds > stepUpAbove * currentTop || peakSeconds < stepDownBelow * currentTop)
+        return std::min (120.0f, timeAxisTopFor (peakSeconds));
+    return currentTop;
 }
 
 float timeAxisTopFor (double seconds) noexcept

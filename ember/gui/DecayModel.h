@@ -22,6 +22,13 @@ struct DecaySnapshot
                && style == o.style && size == o.size && modulation == o.modulation && sampleRate == o.sampleRate && freeze == o.freeze;
     }
     bool operator!= (const DecaySnapshot& o) const noexcept { return ! (*this == o); }
+
+    /** Whether the reverberation times are the same: the cuts and freeze leave them as they are. */
+    bool hasTheSameCurveAs (const DecaySnapshot& o) const noexcept
+    {
+        return decay == o.decay && lowDecay == o.lowDecay && highDecay == o.highDecay && style == o.style && size == o.size
+               && modulation == o.modulation && sampleRate == o.sampleRate;
+    }
 };
 
 /** Reads the snapshot from the processor; message thread. */
@@ -54,6 +61,14 @@ DecayModel buildDecayModel (const DecaySnapshot& snapshot) noexcept;
     20, 40, 80 and 120 s that does, else as far beyond as the time needs. */
 float timeAxisTopFor (double seconds) noexcept;
 
+/** The longest time the curve shows, from 20 Hz to 20 kHz. */
+double peakReverbTime (const DecayModel& model) noexcept;
+
 /** The top of the time axis in seconds for a curve: timeAxisTopFor its peak, at most 120 s. */
 float chooseTimeAxisTop (const DecayModel& model) noexcept;
+
+/** The top of the time axis while a handle is dragged, from the top it has and the curve's peak:
+    it holds until the peak passes 90 % of it or falls below 20 %, and then fits the whole curve
+    as chooseTimeAxisTop does. */
+float timeAxisTopWhileDragging (float currentTop, double peakSeconds) noexcept;
 } // namespace ember

@@ -140,12 +140,18 @@ void EmberScreen::refresh()
     const auto latest = takeDecaySnapshot (processor);
     if (latest == snapshot)
         return;
+    const auto curveChanged = ! latest.hasTheSameCurveAs (snapshot);
     auto previous = std::exchange (snapshot, latest);
     for (int item = lowHandle; item <= highCutLine; ++item)
         if (valueIn (snapshot, item) != valueIn (previous, item))
             atlas::announce (*items[(size_t) item], juce::AccessibilityEvent::valueChanged);
     model = buildDecayModel (snapshot);
-    if (dragItem == none) // while a handle is dragged the axis follows that handle alone
+    // A drag steps the axis only when the curve nears its top or shrinks far below it, so that the
+    // handle under the pointer does not jump with every move. At rest the axis fits the curve once
+    // it changes: a cut moved after a drag leaves the axis as the drag left it.
+    if (dragItem != none)
+        yMax = timeAxisTopWhileDragging (yMax, peakReverbTime (model));
+    else if (curveChanged)
         yMax = chooseTimeAxisTop (model);
     repaintPlot();
 }

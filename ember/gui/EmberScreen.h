@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <future>
 
 namespace ember
@@ -18,7 +19,8 @@ class EmberProcessor;
     "highDecay" so the curve passes where they are dragged, and dashed lines for the wet cuts.
     It talks to the processor through the parameters alone and rebuilds its model only when
     one of the values it is drawn from changes. While a handle is dragged the time axis steps to
-    keep it in the plot; each item is also a focusable slider for the keyboard and screen readers. */
+    keep the whole curve in the plot, and a release leaves it as the drag left it, so the handle
+    stays under the pointer; each item is also a focusable slider for the keyboard and screen readers. */
 class EmberScreen : public juce::Component
 {
 public:
@@ -58,6 +60,11 @@ public:
     /** Where an item can be taken hold of, in the screen's coordinates: a handle's centre, or a
         cut line where its readout is shown, 20 pixels below the plot's top. */
     juce::Point<float> itemPosition (int item) const;
+
+    /** Where the screen puts the pointer, in its own coordinates, to keep it on a dragged handle as
+        the time axis steps. Unset, the window system's pointer moves, where the screen has a window
+        and the pointer is shown; a screen without a window (under test) hands the move here. */
+    std::function<void (juce::Point<float>)> movePointerTo;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -108,7 +115,8 @@ private:
     int itemAt (juce::Point<float> position) const;
     void updateHover (juce::Point<float> position);
     double setFromReverbTime (int item, double target);
-    void keepDraggedHandleInView (float movedY, const juce::MouseEvent&);
+    void keepDraggedHandleInView (const juce::MouseEvent&);
+    bool movePointer (const juce::MouseEvent&, juce::Point<float> to);
     juce::String readoutText (int item) const;
     int focusedItem() const;
     int activeItem() const;

@@ -1,5 +1,6 @@
 // The screen under the mouse: hover, drags that set a handle's time or a cut line's frequency
-// (the time axis following a dragged handle), and double-clicks that restore a default.
+// (the pointer going with a dragged handle as the time axis steps), and double-clicks that
+// restore a default.
 #include "ember/gui/EmberScreen.h"
 
 #include "atlas/gui/Help.h"
@@ -14,10 +15,6 @@ constexpr float handleReach = 15.0f; // pixels from a handle's centre
 constexpr float lineReach = 5.0f;    // pixels either side of a cut line
 constexpr double fineFactor = 0.15;  // with Shift
 constexpr int bisectionSteps = 24;
-
-// A dragged handle above this share of the axis going up, or below the other going down, steps
-// the axis: far enough apart that a step never lands the handle in the other band.
-constexpr double followAbove = 0.9, followBelow = 0.2;
 
 /** Whether the pointer shows where it is: an unbounded drag hides it beyond the monitor's edge. */
 bool pointerShown (const juce::Component& component, const juce::MouseInputSource& source)
@@ -107,7 +104,7 @@ void EmberScreen::mouseDrag (const juce::MouseEvent& e)
         // Up lengthens the time; the handle follows the pointer as far as the parameter allows.
         const auto target = std::max (0.01, dragValue - geo.secondsPerPixel() * moved.y * fine);
         dragValue = setFromReverbTime (dragItem, target);
-        keepDraggedHandleInView (moved.y, e);
+        keepDraggedHandleInView (e);
         return;
     }
 
@@ -129,11 +126,9 @@ void EmberScreen::mouseUp (const juce::MouseEvent& e)
         auto source = e.source;
         source.setScreenPosition (localPointToGlobal (itemPosition (dragItem)));
     }
+    // The axis stays as the drag left it, or the handle would jump away from the pointer that let
+    // it go; it fits the curve again when a knob, a key or the host next changes the curve.
     dragItem = none;
-
-    // The values of the drag's last step may not have been taken yet: the axis fits the result.
-    refresh();
-    yMax = chooseTimeAxisTop (model);
     updateHover (e.position);
     repaintPlot();
 }
@@ -145,26 +140,32 @@ void EmberScreen::mouseDoubleClick (const juce::MouseEvent& e)
         items[(size_t) hoverItem]->setValue (parameterOf (hoverItem).getDefaultValue());
 }
 
-void EmberScreen::keepDraggedHandleInView (float movedY, const juce::MouseEvent& e)
+void EmberScreen::keepDraggedHandleInView (const juce::MouseEvent& e)
 {
-    const auto share = dragValue / yMax;
-    if (! ((movedY < 0.0f && share > followAbove) || (movedY > 0.0f && share < followBelow)))
-        return;
-    const auto top = timeAxisTopFor (dragValue);
-    if (top == yMax)
+    const auto topBefore = yMax;
+    const auto before = geometry().yOf (dragValue);
+    refresh(); // the model of the new value, and the axis that holds it
+    if (yMax == topBefore)
         return;
 
-    const auto before = geometry().yOf (dragValue);
-    yMax = top;
-    repaintPlot();
     // The pointer moves with the handle, so a plain drag keeps it under the pointer and within the plot.
     const auto jump = geometry().yOf (dragValue) - before;
-    if (getPeer() != nullptr && pointerShown (*this, e.source))
-    {
-        auto source = e.source;
-        source.setScreenPosition (localPointToGlobal (e.position.translated (0.0f, jump)));
+    if (movePointer (e, e.position.translated (0.0f, jump)))
         lastMouse.y += jump;
+}
+
+bool EmberScreen::movePointer (const juce::MouseEvent& e, juce::Point<float> to)
+{
+    if (movePointerTo != nullptr)
+    {
+        movePointerTo (to);
+        return true;
     }
+    if (getPeer() == nullptr || ! pointerShown (*this, e.source))
+        return false;
+    auto source = e.source;
+    source.setScreenPosition (localPointToGlobal (to));
+    return true;
 }
 
 double EmberScreen::setFromReverbTime (int item, double target)

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -51,6 +52,8 @@ protected:
         screen = std::make_unique<Screen> (processor);
         screen->setBounds (0, 0, 732, 536); // the body left of the output strip at the design size
         screen->setPlotArea ({ 22, 10, 696, 188 });
+        // Without a window the screen cannot move the real pointer: the test's goes where it is put.
+        screen->movePointerTo = [this] (juce::Point<float> to) { pointer = to; };
     }
 
     juce::AudioProcessorValueTreeState& state() { return processor.getValueTreeState(); }
@@ -269,6 +272,54 @@ TEST_F (EmberScreenTest, OneDragOfLOrHSweepsItsWholeRangeAndTheTimeNeverFallsAsT
         undo().undo();
         screen->refresh();
     }
+}
+
+TEST_F (EmberScreenTest, DraggingLOrHToEitherEndKeepsTheWholeCurveInViewAndLetsGoUnderThePointer)
+{
+    struct Case
+    {
+        int item;
+        const char* id;
+        float step, end;
+    };
+    // Steps of a pixel, so that where the value stops at its end the pointer is within a pixel of it.
+    for (const auto& c : { Case { Screen::lowHandle, "lowDecay", 1.0f, 0.25f }, Case { Screen::lowHandle, "lowDecay", -1.0f, 4.0f },
+                           Case { Screen::highHandle, "highDecay", 1.0f, 0.1f }, Case { Screen::highHandle, "highDecay", -1.0f, 1.5f } })
+    {
+        press (c.item);
+        std::string firstOutOfPlot;
+        for (int step = 0; step < 600 && plainValue (state(), c.id) != c.end; ++step)
+        {
+            moveBy ({ 0.0f, c.step }, 1);
+            for (const auto item : { Screen::lowHandle, Screen::midHandle, Screen::highHandle })
+                if (const auto inPlot = handleInPlot (item); ! inPlot && firstOutOfPlot.empty())
+                    firstOutOfPlot = "item " + std::to_string (item) + " at " + std::to_string (plainValue (state(), c.id)) + ": " + inPlot.message();
+        }
+        EXPECT_EQ (firstOutOfPlot, "") << c.id << " towards " << c.end;
+        EXPECT_EQ (plainValue (state(), c.id), c.end);
+        const auto axisAtTheEnd = screen->getTimeAxisTop();
+        release();
+        screen->refresh();
+        EXPECT_NEAR (screen->itemPosition (c.item).y, pointer.y, 1.0f)
+            << c.id << " let go at " << c.end << ", the axis from " << axisAtTheEnd << " s to " << screen->getTimeAxisTop() << " s";
+        undo().undo();
+        screen->refresh();
+    }
+}
+
+TEST_F (EmberScreenTest, AfterADragTheAxisHoldsUntilTheCurveChangesByOtherMeans)
+{
+    drag (Screen::midHandle, { 0.0f, 2.0f }, 25); // M to about 0.9 s: a fit of the curve would be 2 s
+    ASSERT_EQ (ember::chooseTimeAxisTop (screen->getModel()), 2.0f);
+    EXPECT_EQ (screen->getTimeAxisTop(), 4.0f);
+
+    drag (Screen::lowCutLine, { 10.0f, 0.0f }, 3);
+    set ({ { "highCut", 8000.0f }, { "freeze", 1.0f } });
+    EXPECT_EQ (screen->getTimeAxisTop(), 4.0f) << "the cuts and freeze leave the curve as it is";
+
+    set ({ { "size", 60.0f } });
+    EXPECT_EQ (screen->getTimeAxisTop(), ember::chooseTimeAxisTop (screen->getModel()));
+    EXPECT_EQ (screen->getTimeAxisTop(), 2.0f);
 }
 
 TEST_F (EmberScreenTest, ARightClickOnAnItemChangesNothingAndOpensNoGesture)
