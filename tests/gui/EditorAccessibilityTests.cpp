@@ -6,6 +6,7 @@
 #include "ember/gui/EmberScreenItem.h"
 #include "tests/gui/support/OpenEditor.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -145,10 +146,13 @@ TEST_F (EditorAccessibility, TheBrowserShowsItsRowsAndThePresetFieldItsName)
         if (handler->getRole() == Role::listItem)
             rows.add (handler->getTitle());
     ASSERT_FALSE (rows.isEmpty()) << "the list's rows are readable";
-    // The rows on screen, by the names they paint.
+    // The rows on screen, by the names they paint (and then what they are).
     for (int row = 0; row < juce::jmin (browser->getNumRows(), browser->list.getNumRowsOnScreen()); ++row)
     {
-        EXPECT_TRUE (rows.contains (browser->rows[(size_t) row].text)) << row;
+        const auto painted = browser->rows[(size_t) row].text;
+        EXPECT_TRUE (std::any_of (rows.begin(), rows.end(), [&] (const juce::String& title) {
+            return title == painted || title.startsWith (painted + ", ");
+        })) << painted;
     }
 }
 

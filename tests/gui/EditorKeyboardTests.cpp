@@ -208,9 +208,9 @@ TEST_F (EditorKeyboard, TheBrowserKeepsTheKeyboardWhileOpenAndGivesItBack)
 
     // Arrows on a key walk the list, never a knob behind the panel.
     const auto knobsBefore = processor.getValueTreeState().copyState().toXmlString();
-    const auto selectedBefore = browser->selected;
+    const auto selectedBefore = browser->selectedEntry();
     press (Key::downKey);
-    EXPECT_NE (browser->selected, selectedBefore);
+    EXPECT_NE (browser->selectedEntry(), selectedBefore);
     EXPECT_EQ (processor.getValueTreeState().copyState().toXmlString(), knobsBefore);
 
     // Return on a key acts; Escape closes the panel and the field has the keyboard again.

@@ -1,6 +1,8 @@
+#include "atlas/gui/Announce.h"
 #include "atlas/gui/shell/PresetBrowser.h"
 #include "tests/support/SilentProduct.h"
 #include "atlas/presets/PresetFiles.h"
+#include "tools/hosting/BundleHost.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +135,8 @@ protected:
 
     juce::String selectedName()
     {
-        return browser->selected < 0 ? juce::String ("none") : manager().getEntries()[(size_t) browser->selected].name;
+        const auto entry = browser->selectedEntry();
+        return entry < 0 ? juce::String ("none") : manager().getEntries()[(size_t) entry].name;
     }
 
     /** The list as the user reads it: headings marked with "#". */
@@ -193,11 +196,11 @@ TEST_F (PresetBrowserTest, WithNothingListedTheArrowsDoNothingAndReturnOnlyClose
 
         EXPECT_EQ (shownRows(), c.rows);
         EXPECT_EQ (browser->getNumRows(), c.rows.size());
-        EXPECT_EQ (browser->selected, -1);
+        EXPECT_EQ (browser->selectedEntry(), -1);
         for (const auto key : navigationKeys)
         {
             EXPECT_TRUE (press (key));
-            EXPECT_EQ (browser->selected, -1);
+            EXPECT_EQ (browser->selectedEntry(), -1);
         }
         EXPECT_TRUE (press (juce::KeyPress::returnKey));
         EXPECT_EQ (closes, 1);
@@ -231,7 +234,7 @@ TEST_F (PresetBrowserTest, ArrowAndPageKeysWalkThePresetRowsWithoutWrappingOrLoa
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.from != nullptr ? c.from : "none") + " key " + juce::String (c.key));
-        browser->selected = c.from != nullptr ? entryNamed (c.from) : -1;
+        browser->selectEntry (c.from != nullptr ? entryNamed (c.from) : -1);
         EXPECT_TRUE (press (c.key));
         EXPECT_EQ (selectedName(), c.to);
     }
@@ -425,3 +428,259 @@ TEST_F (PresetBrowserTest, AClickOutsideClosesButNotOnTheAnchorNorWhileTheMenuIs
     }
 }
 } // namespace
+
+//==============================================================================
+/** The panel in a window on the screen: only there do its parts take the keyboard and have
+    accessibility handlers. Clicks and keys go in through the window, as the window system
+    hands them over. */
+class PresetBrowserOnScreen : public PresetBrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetBrowserTest::SetUp();
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "no display to open a window on";
+        // Test programs run side by side on one display: one window at a time holds its keyboard.
+        holdingTheKeyboard = std::make_unique<juce::InterProcessLock::ScopedLockType> (keyboardLock);
+        editor.setTopLeftPosition (40, 40);
+        editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor.setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        browser.reset();
+        editor.removeFromDesktop();
+        holdingTheKeyboard.reset();
+        PresetBrowserTest::TearDown();
+    }
+
+    /** A new window is mapped in its own time and another program's window may hold the keyboard
+        for a while: the window takes it (back), then the search field. */
+    bool giveTheSearchFieldTheKeyboard()
+    {
+        auto* peer = editor.getPeer();
+        for (int attempt = 0; attempt < 200 && ! peer->isFocused(); ++attempt)
+        {
+            peer->grabFocus();
+            tundra::hosting::dispatchMessagesFor (10);
+        }
+        browser->searchBox->grabKeyboardFocus();
+        return browser->searchBox->hasKeyboardFocus (false);
+    }
+
+    void clickThroughTheWindow (juce::Component& target, juce::Point<int> at)
+    {
+        auto* peer = editor.getPeer();
+        const auto position = editor.getLocalPoint (&target, at).toFloat();
+        const auto time = juce::Time::getMillisecondCounter() + (juce::int64) (clicks += 1000); // never a double-click
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
+                                juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, time);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, {}, 1.0f, 0.0f, time + 50);
+    }
+
+    void typeThroughTheWindow (juce::juce_wchar character)
+    {
+        auto* peer = editor.getPeer();
+        peer->handleKeyUpOrDown (true);
+        peer->handleKeyPress (juce::KeyPress ((int) character, {}, character));
+        deliverPostedMessages();
+    }
+
+    /** The handler of the list's row, the one a screen reader reads and presses. */
+    juce::AccessibilityHandler* rowHandler (int row)
+    {
+        auto* c = rowComponent (row);
+        while (c != nullptr && browser->list.getRowNumberOfComponent (c) != row)
+            c = c->getParentComponent();
+        return c != nullptr ? c->getAccessibilityHandler() : nullptr;
+    }
+
+    /** Lists of titles as gtest prints them. */
+    using Titles = std::vector<std::string>;
+
+    Titles rowTitles()
+    {
+        Titles titles;
+        for (int row = 0; row < browser->getNumRows(); ++row)
+            if (auto* handler = rowHandler (row))
+                titles.push_back (handler->getTitle().toStdString());
+        return titles;
+    }
+
+    /** The titles of the rows that tell a screen reader they are selected. */
+    Titles selectedRowTitles()
+    {
+        Titles titles;
+        for (int row = 0; row < browser->getNumRows(); ++row)
+            if (auto* handler = rowHandler (row); handler != nullptr && handler->getCurrentState().isSelected())
+                titles.push_back (handler->getTitle().toStdString());
+        return titles;
+    }
+
+    bool pressRow (int row)
+    {
+        auto* handler = rowHandler (row);
+        return handler != nullptr && handler->getActions().invoke (juce::AccessibilityActionType::press);
+    }
+
+private:
+    juce::InterProcessLock keyboardLock { "tundra-test-window-keyboard" };
+    std::unique_ptr<juce::InterProcessLock::ScopedLockType> holdingTheKeyboard;
+    juce::int64 clicks = 0;
+};
+
+TEST_F (PresetBrowserOnScreen, ArrowingFromTheSearchFieldSelectsTheListsRowAndAnnouncesIt)
+{
+    open();
+    ASSERT_EQ (rowTitles().size(), 7) << "every row is on screen";
+    EXPECT_EQ (selectedRowTitles(), Titles { "Air" });
+
+    Titles heard;
+    const atlas::AnnouncementObserver observer ([&] (juce::Component& c, juce::AccessibilityEvent event)
+    {
+        if (event != juce::AccessibilityEvent::rowSelectionChanged)
+            return;
+        auto* handler = c.getAccessibilityHandler();
+        heard.push_back (handler != nullptr ? handler->getTitle().toStdString() : "(no handler)");
+    });
+
+    struct Case
+    {
+        int key;
+        const char* selected;
+        bool announced;
+    };
+    const Case cases[] {
+        { juce::KeyPress::downKey, "Beam", true },
+        { juce::KeyPress::downKey, "Cove", true },
+        { juce::KeyPress::downKey, "Dusk", true }, // past the heading
+        { juce::KeyPress::pageDownKey, "Echo", true },
+        { juce::KeyPress::downKey, "Echo", false },
+        { juce::KeyPress::pageUpKey, "Air", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::KeyPress (c.key).getTextDescription() + " to " + c.selected);
+        heard.clear();
+        press (c.key);
+        EXPECT_EQ (selectedRowTitles(), Titles { c.selected });
+        EXPECT_EQ (heard, c.announced ? Titles { c.selected } : Titles {});
+    }
+
+    // Typing moves the selection off a preset the search leaves out, though the list box may keep
+    // the same row; a search that keeps it leaves it be.
+    const std::pair<const char*, const char*> searches[] { { "b", "Beam, Halls" }, { "be", nullptr } };
+    for (const auto& [search, moved] : searches)
+    {
+        SCOPED_TRACE (search);
+        heard.clear();
+        type (search);
+        EXPECT_EQ (selectedRowTitles(), Titles { "Beam, Halls" });
+        EXPECT_EQ (heard, moved != nullptr ? Titles { moved } : Titles {});
+    }
+    EXPECT_EQ (manager().getCurrentPresetName(), "Default");
+}
+
+TEST_F (PresetBrowserOnScreen, RowsTellHeadingsTheCurrentPresetAndFavourites)
+{
+    makeProduct();
+    manager().setFavourite (entryNamed ("Cove"), true);
+    manager().loadPreset (entryNamed ("Beam"));
+    openBrowser();
+    EXPECT_EQ (rowTitles(), (Titles { "Favourites, heading", "Cove, favourite", "Halls, heading", "Air",
+                                                 "Beam, current", "Cove, favourite", "Rooms, heading", "Dusk", "Echo" }));
+
+    // Found by a search, a row no longer sits under its category's heading: it says the category.
+    type ("halls");
+    EXPECT_EQ (rowTitles(), (Titles { "3 presets, heading", "Cove, Halls, favourite", "Air, Halls",
+                                                 "Beam, Halls, current" }));
+}
+
+TEST_F (PresetBrowserOnScreen, AScreenReadersPressOnARowLoadsItAndLeavesThePanelOpen)
+{
+    struct Case
+    {
+        const char* name;
+        int row;
+        bool panelEnabled;
+        std::string current;
+        Titles selected;
+    };
+    const Case cases[] {
+        { "a preset", 3, true, "Cove", { "Cove, current" } },
+        { "a heading", 4, true, "Default", {} },
+        { "a preset while the panel is disabled", 3, false, "Default", {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        open();
+        ASSERT_EQ (shownRows(), juce::StringArray ({ "# Halls", "Air", "Beam", "Cove", "# Rooms", "Dusk", "Echo" }));
+        browser->setEnabled (c.panelEnabled);
+        pressRow (c.row);
+        EXPECT_EQ (manager().getCurrentPresetName().toStdString(), c.current);
+        if (c.panelEnabled)
+        {
+            EXPECT_EQ (selectedRowTitles(), c.selected);
+        }
+        EXPECT_EQ (closes, 0);
+        discard();
+    }
+}
+
+TEST_F (PresetBrowserOnScreen, KeysRefuseAScreenReadersPressWhileDisabled)
+{
+    open();
+    manager().loadPreset (entryNamed ("Dusk"));
+    moveAmount (0.9f);
+    deliverPostedMessages();
+    for (auto* key : { browser->defaultKey.get(), browser->initKey.get(), browser->revertKey.get(), browser->saveKey.get() })
+    {
+        SCOPED_TRACE (key->label);
+        key->setEnabled (false);
+        auto* handler = key->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr);
+        handler->getActions().invoke (juce::AccessibilityActionType::press);
+        EXPECT_EQ (manager().getCurrentPresetName(), "Dusk");
+        EXPECT_NEAR (processor->getValueTreeState().getParameter ("amount")->getValue(), 0.9f, 1.0e-6f);
+        EXPECT_EQ (closes, 0);
+    }
+}
+
+TEST_F (PresetBrowserOnScreen, ClicksOnKeysAndRowsLeaveTheKeyboardToTheSearchField)
+{
+    makeProduct();
+    moveAmount (0.9f); // something for Revert to revert
+    openBrowser();
+    ASSERT_TRUE (giveTheSearchFieldTheKeyboard()) << "the window never got the keyboard";
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::Component&()> target;
+        std::function<bool()> clickWentIn;
+    };
+    const auto current = [&] (const char* name) { return [&, name] { return manager().getCurrentPresetName() == name; }; };
+    const Case cases[] {
+        { "Revert", [&]() -> juce::Component& { return *browser->revertKey; }, [&] { return ! manager().isEdited(); } },
+        { "Init", [&]() -> juce::Component& { return *browser->initKey; }, current ("Init") },
+        { "Default", [&]() -> juce::Component& { return *browser->defaultKey; }, current ("Default") },
+        { "a preset row", [&]() -> juce::Component& { return *rowComponent (2); }, current ("Beam") },
+        { "a heading", [&]() -> juce::Component& { return *rowComponent (0); }, current ("Beam") },
+    };
+    ASSERT_TRUE (browser->revertKey->isEnabled());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        type ("");
+        auto& target = c.target();
+        clickThroughTheWindow (target, target.getLocalBounds().getCentre().withX (10));
+        EXPECT_TRUE (c.clickWentIn());
+        EXPECT_TRUE (browser->searchBox->hasKeyboardFocus (false));
+        typeThroughTheWindow ('b');
+        EXPECT_EQ (browser->searchBox->getText(), "b");
+        EXPECT_EQ (shownRows().joinIntoString (", "), "# 1 preset, Beam") << "typing filters";
+    }
+}

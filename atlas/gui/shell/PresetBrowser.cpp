@@ -1,5 +1,6 @@
 #include "atlas/gui/shell/PresetBrowser.h"
 
+#include "atlas/gui/Announce.h"
 #include "atlas/gui/Drawing.h"
 #include "atlas/gui/FocusOrder.h"
 #include "atlas/gui/Fonts.h"
@@ -16,6 +17,17 @@ namespace
 {
 constexpr int rowsPerPage = 8;
 constexpr int starZoneWidth = 30; // a click this close to a row's right edge is meant for the star
+
+/** Lies over a heading's row and takes its clicks, so that a click on a heading selects nothing.
+    A screen reader reads the row beneath it, so it is left out of the accessibility tree. */
+class HeadingCover : public juce::Component
+{
+public:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return createIgnoredAccessibilityHandler (*this);
+    }
+};
 } // namespace
 
 //==============================================================================
@@ -110,8 +122,8 @@ PresetBrowser::PresetBrowser (AtlasProcessor& owner, juce::Component& anchorComp
     searchBox->onMove = [this] (int rowCount) { moveSelection (rowCount); };
     searchBox->onEnter = [this]
     {
-        if (selected >= 0)
-            presets().loadPreset (selected);
+        if (const auto entry = selectedEntry(); entry >= 0)
+            presets().loadPreset (entry);
         close();
     };
     searchBox->onEscape = [this] { close(); };
@@ -151,7 +163,6 @@ PresetBrowser::PresetBrowser (AtlasProcessor& owner, juce::Component& anchorComp
     manager.rescan();
     manager.addChangeListener (this);
     juce::Desktop::getInstance().addGlobalMouseListener (this);
-    selected = manager.getCurrentIndex();
     refresh();
 }
 
@@ -195,21 +206,28 @@ void PresetBrowser::changeListenerCallback (juce::ChangeBroadcaster*)
 void PresetBrowser::refresh()
 {
     auto& manager = presets();
+    const auto previousRow = list.getSelectedRow();
+    const auto previousEntry = selectedEntry();
     rows = manager.buildRows (searchBox->getText());
-    if (rowOfEntry (selected) < 0)
-    {
-        const auto firstPreset = std::find_if (rows.begin(), rows.end(), [] (const auto& row) { return ! row.isHeader; });
-        if (rowOfEntry (manager.getCurrentIndex()) >= 0)
-            selected = manager.getCurrentIndex();
-        else
-            selected = firstPreset != rows.end() ? firstPreset->entryIndex : -1;
-    }
+    list.updateContent();
+
+    // The selection stays with its preset (on the same one of a favourite's two rows while that
+    // still shows it), else goes to the current preset, else to the first.
+    auto row = isPresetRow (previousRow) && rows[(size_t) previousRow].entryIndex == previousEntry ? previousRow
+                                                                                                  : rowOfEntry (previousEntry);
+    if (row < 0)
+        row = rowOfEntry (manager.getCurrentIndex());
+    if (row < 0)
+        row = (int) (std::find_if (rows.begin(), rows.end(), [] (const auto& line) { return ! line.isHeader; }) - rows.begin());
 
     hover = -1;
-    list.updateContent();
+    // The list box says nothing of a row that stays selected, though after a search another
+    // preset may show there.
+    const auto sameRowNewPreset = list.isRowSelected (row) && rows[(size_t) row].entryIndex != previousEntry;
+    showSelection (isPresetRow (row) ? row : -1);
+    if (sameRowNewPreset)
+        announceSelection();
     list.repaint();
-    if (selected >= 0)
-        list.scrollToEnsureRowIsOnscreen (rowOfEntry (selected));
     updateRevertKey();
 }
 
@@ -232,18 +250,60 @@ void PresetBrowser::moveSelection (int delta)
     if (count == 0)
         return;
 
-    const auto onRow = isPresetRow (selectedRow) && rows[(size_t) selectedRow].entryIndex == selected ? selectedRow
-                                                                                                   : rowOfEntry (selected);
-    const auto found = std::find (presetRows.begin(), presetRows.end(), onRow);
+    const auto found = std::find (presetRows.begin(), presetRows.end(), list.getSelectedRow());
     // From no selection, Down picks the first preset and Up the last.
     const auto position = found != presetRows.end() ? (int) (found - presetRows.begin()) : (delta <= 0 ? count : -1);
 
-    const auto row = presetRows[(size_t) juce::jlimit (0, count - 1, position + delta)];
-    selected = rows[(size_t) row].entryIndex;
-    selectedRow = row;
+    showSelection (presetRows[(size_t) juce::jlimit (0, count - 1, position + delta)]);
     hover = -1;
-    list.scrollToEnsureRowIsOnscreen (row);
     list.repaint();
+}
+
+int PresetBrowser::selectedEntry() const
+{
+    const auto row = list.getSelectedRow();
+    return isPresetRow (row) ? rows[(size_t) row].entryIndex : -1;
+}
+
+void PresetBrowser::selectEntry (int entryIndex)
+{
+    showSelection (rowOfEntry (entryIndex));
+}
+
+void PresetBrowser::showSelection (int row)
+{
+    if (row < 0)
+    {
+        list.deselectAllRows();
+        return;
+    }
+    // Scrolled only as far as shows the row: the list box's own scrolling brings a row selected
+    // far below to the top, a jump on Page Down.
+    list.scrollToEnsureRowIsOnscreen (row);
+    list.selectRow (row, true);
+}
+
+void PresetBrowser::selectedRowsChanged (int row)
+{
+    // A screen reader's focus or press on a heading selects its row: headings hold no selection,
+    // and a press that follows finds nothing to load.
+    if (row >= 0 && ! isPresetRow (row))
+    {
+        list.deselectAllRows();
+        return;
+    }
+    announceSelection();
+}
+
+void PresetBrowser::announceSelection()
+{
+    // The list box tells the list itself; UI Automation hears of an item's selection from the item.
+    const auto row = list.getSelectedRow();
+    if (row < 0)
+        return;
+    for (auto* rowComponent : list.getViewport()->getViewedComponent()->getChildren())
+        if (list.getRowNumberOfComponent (rowComponent) == row)
+            announce (*rowComponent, juce::AccessibilityEvent::rowSelectionChanged);
 }
 
 std::vector<juce::Component*> PresetBrowser::focusOrder()
@@ -359,8 +419,35 @@ int PresetBrowser::getNumRows()
 
 juce::String PresetBrowser::getNameForRow (int row)
 {
-    // A screen reader reads the rows as painted: headings and preset names.
-    return row >= 0 && row < (int) rows.size() ? rows[(size_t) row].text : juce::String();
+    if (row < 0 || row >= (int) rows.size())
+        return {};
+    const auto& line = rows[(size_t) row];
+    if (line.isHeader)
+        return line.text + ", heading";
+
+    auto& manager = presets();
+    const auto entry = line.entryIndex;
+    if (entry >= (int) manager.getEntries().size()) // the rows may trail a rescan
+        return line.text;
+    juce::StringArray said { line.text };
+    if (isSearching())
+        said.add (PresetManager::getCategoryOf (manager.getEntries()[(size_t) entry]));
+    if (entry == manager.getCurrentIndex())
+        said.add ("current");
+    if (manager.isFavourite (entry))
+        said.add ("favourite");
+    return said.joinIntoString (", ");
+}
+
+juce::Component* PresetBrowser::refreshComponentForRow (int row, bool, juce::Component* existing)
+{
+    std::unique_ptr<juce::Component> cover (existing);
+    const auto isHeading = row >= 0 && row < (int) rows.size() && rows[(size_t) row].isHeader;
+    if (! isHeading)
+        return nullptr;
+    if (dynamic_cast<HeadingCover*> (cover.get()) == nullptr)
+        cover = std::make_unique<HeadingCover>();
+    return cover.release();
 }
 
 juce::MouseCursor PresetBrowser::getMouseCursorForRow (int row)
@@ -370,17 +457,23 @@ juce::MouseCursor PresetBrowser::getMouseCursorForRow (int row)
 
 void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
 {
+    // The list box has selected the row already.
     if (! isPresetRow (row))
         return;
     const auto entry = rows[(size_t) row].entryIndex;
-    selected = entry;
-    selectedRow = row;
     auto& manager = presets();
     if (e.x < list.getVisibleRowWidth() - starZoneWidth)
         manager.loadPreset (entry);
     else
         manager.setFavourite (entry, ! manager.isFavourite (entry));
     list.repaint();
+}
+
+void PresetBrowser::returnKeyPressed (int row)
+{
+    // Loads as a click does and leaves the panel open; a disabled panel refuses it as it refuses clicks.
+    if (isPresetRow (row) && list.isEnabled())
+        presets().loadPreset (rows[(size_t) row].entryIndex);
 }
 
 void PresetBrowser::resized()
@@ -395,8 +488,8 @@ void PresetBrowser::resized()
     list.setBounds (area);
     // Rows scrolled into view before the list had a height are placed again, from the top.
     list.getViewport()->setViewPosition (0, 0);
-    if (selected >= 0)
-        list.scrollToEnsureRowIsOnscreen (rowOfEntry (selected));
+    if (const auto row = list.getSelectedRow(); row >= 0)
+        list.scrollToEnsureRowIsOnscreen (row);
 
     auto x = keyRow.getX();
     for (auto* key : { defaultKey.get(), initKey.get(), revertKey.get(), saveKey.get(), moreKey.get() })

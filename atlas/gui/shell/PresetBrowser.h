@@ -13,9 +13,10 @@ namespace atlas
 {
 /** The panel that drops down below the header's preset field: a search field, the presets grouped
     under headings, and the keys "Default", "Init", "Revert", "Save..." and "More...". Typing filters,
-    the arrow keys move the selection, Return loads it and closes; a click on a row loads it and
-    leaves the panel open, a click on its star toggles the favourite. Everything it does to presets
-    goes through the processor's preset manager. Its owner closes it when asked through onClose. */
+    the arrow keys move the list's selection, Return loads it and closes; a click on a row, or a
+    screen reader's press, loads it and leaves the panel open, a click on its star toggles the
+    favourite. Headings never hold the selection. Everything it does to presets goes through the
+    processor's preset manager. Its owner closes it when asked through onClose. */
 class PresetBrowser : public juce::Component,
                       public juce::ChangeListener,
                       public juce::ListBoxModel
@@ -73,8 +74,12 @@ public:
 
     /** Rebuilds the rows for the search text and takes the Revert key's state. */
     void refresh();
-    /** Moves the keyboard selection by a number of preset rows, without wrapping or loading. */
+    /** Moves the selection by a number of preset rows, without wrapping or loading. */
     void moveSelection (int delta);
+    /** The entry index of the selected row's preset, or -1. */
+    int selectedEntry() const;
+    /** Selects the first row showing the entry; nothing for -1 or an entry not listed. */
+    void selectEntry (int entryIndex);
     /** Opens the More menu on the "More..." key. */
     void showActionsMenu();
     /** The More menu for the current preset, as showActionsMenu shows it. */
@@ -87,7 +92,13 @@ public:
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     juce::MouseCursor getMouseCursorForRow (int row) override;
+    /** What a screen reader reads for a row: a heading as such, a preset with its category while
+        searching (no heading shows it then), and whether it is current and a favourite. */
     juce::String getNameForRow (int row) override;
+    juce::Component* refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    /** Reached by a screen reader's press on a row, which selects the row first. */
+    void returnKeyPressed (int lastRowSelected) override;
 
     // juce::Component; mouseDown also receives every click in the program, to close on one outside.
     void paint (juce::Graphics&) override;
@@ -108,28 +119,27 @@ public:
     AtlasProcessor& processor;
     juce::Component* anchor;
     std::vector<PresetManager::Row> rows;
-    int selected = -1; ///< entry index of the keyboard selection
-    int hover = -1;    ///< entry index of the row under the mouse
+    int hover = -1; ///< entry index of the row under the mouse
     bool menuOpen = false;
     std::unique_ptr<SearchBox> searchBox;
     juce::ListBox list;
     std::unique_ptr<Key> defaultKey, initKey, revertKey, saveKey, moreKey;
 
 private:
-    /** Which of a favourite's two rows (under "Favourites" and its category) the selection was put
-        on, so the arrow keys walk past both instead of bouncing between them. */
-    int selectedRow = -1;
-
     PresetManager& presets() { return processor.getPresetManager(); }
     bool isPresetRow (int row) const;
     /** The first row showing the entry, or -1. */
     int rowOfEntry (int entryIndex) const;
     bool isSearching() const;
     bool comesFromList (const juce::MouseEvent&) const;
+    /** Puts the selection on a row (-1: none), scrolled into view first so that its announcement
+        comes from a row on screen. */
+    void showSelection (int row);
+    void announceSelection();
     void close();
     void updateRevertKey();
     void paintHeading (juce::Graphics&, const juce::String& heading, int width, int height);
-    void paintPreset (juce::Graphics&, int entryIndex, int width, int height);
+    void paintPreset (juce::Graphics&, int entryIndex, bool isSelected, int width, int height);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowser)
 };

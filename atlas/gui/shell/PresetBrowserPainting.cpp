@@ -45,7 +45,7 @@ void PresetBrowser::Key::paint (juce::Graphics& g)
 }
 
 
-void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
+void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
 {
     if (row < 0 || row >= (int) rows.size())
         return;
@@ -53,7 +53,7 @@ void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
     if (line.isHeader)
         paintHeading (g, line.text, width, height);
     else if (line.entryIndex < (int) presets().getEntries().size()) // the rows may trail a rescan
-        paintPreset (g, line.entryIndex, width, height);
+        paintPreset (g, line.entryIndex, rowIsSelected, width, height);
 }
 
 void PresetBrowser::paintHeading (juce::Graphics& g, const juce::String& heading, int width, int height)
@@ -75,14 +75,14 @@ void PresetBrowser::paintHeading (juce::Graphics& g, const juce::String& heading
     }
 }
 
-void PresetBrowser::paintPreset (juce::Graphics& g, int entry, int width, int height)
+void PresetBrowser::paintPreset (juce::Graphics& g, int entry, bool isSelected, int width, int height)
 {
     const auto& p = palette();
     auto& manager = presets();
     const auto w = juce::jmax (width - 8, 0), h = juce::jmax (height - 2, 0);
     const juce::Rectangle<float> plate (4.0f, 1.0f, (float) w, (float) h);
 
-    if (entry == selected)
+    if (isSelected)
     {
         g.setColour (activeAccent().withAlpha (p.skin == Skin::instrument ? 0.16f : 0.22f));
         g.fillRoundedRectangle (plate, 5.0f);
