@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace tundra::test
@@ -74,9 +75,12 @@ protected:
     bool press (int keyCode, juce::ModifierKeys mods = {}) { return press (juce::KeyPress (keyCode, mods, 0)); }
 
     /** A left click at the middle of a component, through the window. */
-    void click (juce::Component& c, juce::ModifierKeys extra = {})
+    void click (juce::Component& c, juce::ModifierKeys extra = {}) { clickAt (c, c.getLocalBounds().getCentre(), extra); }
+
+    /** A left click at a point of a component (its own coordinates), through the window. */
+    void clickAt (juce::Component& c, juce::Point<int> local, juce::ModifierKeys extra = {})
     {
-        const auto at = editor->getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
+        const auto at = editor->getLocalPoint (&c, local).toFloat();
         const auto time = juce::Time::getMillisecondCounter() + (juce::int64) (clicks += 1000); // never a double-click
         takeTheKeyboard();
         const auto down = extra.withFlags (juce::ModifierKeys::leftButtonModifier);
@@ -85,6 +89,19 @@ protected:
     }
 
     static juce::Component* focused() { return juce::Component::getCurrentlyFocusedComponent(); }
+
+    /** Runs the message loop until the condition holds, for at most five seconds; whether it held. */
+    static bool waitUntil (const std::function<bool()>& condition)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return false;
+            dispatchMessagesFor (5);
+        }
+        return true;
+    }
 
     /** Gives a control the keyboard as code does (not a click); whether it has it now. */
     bool focusOn (juce::Component& c)
