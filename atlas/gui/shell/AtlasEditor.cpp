@@ -252,6 +252,15 @@ std::vector<juce::Component*> AtlasEditor::focusOrder()
     return order;
 }
 
+void AtlasEditor::parentHierarchyChanged()
+{
+    // A click brings every component from the one clicked up to the window to the front, and the
+    // window's own top-level component takes the keyboard as it comes: in a host that is the
+    // plug-in wrapper's, and it would take the keys from the host on a click on any control.
+    if (auto* top = getTopLevelComponent(); top != this && ! juce::JUCEApplicationBase::isStandaloneApp())
+        top->setBroughtToFrontOnMouseClick (false);
+}
+
 bool AtlasEditor::keyPressed (const juce::KeyPress& key)
 {
     // With no control focused the window itself gets the keys: Tab enters the controls from either end.

@@ -101,6 +101,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void parentSizeChanged() override;
+    void parentHierarchyChanged() override;
     bool keyPressed (const juce::KeyPress&) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
