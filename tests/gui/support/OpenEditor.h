@@ -11,6 +11,7 @@
 namespace tundra::test
 {
 using hosting::dispatchMessagesFor;
+using hosting::dispatchMessagesUntil;
 
 /** The reverb's editor in a window of its own that has the keyboard: keys and clicks go in as
     the window system hands them over, through the window's peer and the whole component tree. */
@@ -39,12 +40,15 @@ protected:
         for a while: the window takes it (back), and with it the control that had it. */
     bool takeTheKeyboard()
     {
-        for (int attempt = 0; attempt < 200 && ! peer->isFocused(); ++attempt)
-        {
+        if (! peer->isFocused())
             peer->grabFocus();
-            dispatchMessagesFor (10);
-        }
-        return peer->isFocused();
+        // Asked again while waiting: a window not mapped yet refuses the focus.
+        return dispatchMessagesUntil ([this]
+        {
+            if (! peer->isFocused())
+                peer->grabFocus();
+            return peer->isFocused();
+        });
     }
 
     void TearDown() override
