@@ -8,6 +8,8 @@
 # - A display that reports no refresh rate (VNC, Xvfb) makes every window tick at 100 Hz, each
 #   tick a message to the message thread; the copy falls back to 60 Hz, the rate of most screens.
 # - X errors while reading and watching the settings manager's window are ignored (see below).
+# - A click on a plug-in's window no longer sets the X keyboard focus to it: the host keeps its
+#   keys (Space for its transport) unless the plug-in's components ask for them (see below).
 # The copy of juce_gui_basics.cpp finds every other module file through an include path to the
 # original folder. Each change must find JUCE's text as it was, or the configuration stops.
 # Linux only: the Windows build's juce_gui_basics is JUCE's own.
@@ -46,6 +48,12 @@ function(tundra_patch_x11_windowing)
     tundra_replace_text(windowing "JUCE's juce_linux_XWindowSystem.cpp"
         "void XWindowSystem::initialiseXSettings()\n{\n    xSettings = XWindowSystemUtilities::XSettings::createXSettings (display);\n\n    if (xSettings != nullptr)\n        X11Symbols::getInstance()->xSelectInput (display,\n                                                 xSettings->getSettingsWindow(),\n                                                 StructureNotifyMask | PropertyChangeMask);\n}"
         "void XWindowSystem::initialiseXSettings()\n{\n    X11Symbols::getInstance()->xSync (display, False);\n    auto* const previousErrorHandler = X11Symbols::getInstance()->xSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });\n    xSettings = XWindowSystemUtilities::XSettings::createXSettings (display);\n\n    if (xSettings != nullptr)\n        X11Symbols::getInstance()->xSelectInput (display,\n                                                 xSettings->getSettingsWindow(),\n                                                 StructureNotifyMask | PropertyChangeMask);\n    X11Symbols::getInstance()->xSync (display, False);\n    X11Symbols::getInstance()->xSetErrorHandler (previousErrorHandler);\n}")
+    # JUCE raises and focuses a window on every button press, whatever the component clicked
+    # wants; in a plug-in that took the keyboard from the host on a click on any control. A
+    # component that wants the keys still takes them itself (grabKeyboardFocus sets the focus).
+    tundra_replace_text(windowing "JUCE's juce_linux_XWindowSystem.cpp"
+        "    ModifierKeys::currentModifiers = ModifierKeys::currentModifiers.withFlags (buttonModifierFlag);\n    peer->toFront (true);"
+        "    ModifierKeys::currentModifiers = ModifierKeys::currentModifiers.withFlags (buttonModifierFlag);\n    peer->toFront (JUCEApplicationBase::isStandaloneApp());")
     tundra_write_copy("${copy}/native/x11/juce_linux_XWindowSystem.cpp" "${windowing}")
 
     set(peer_source "${module}/native/juce_linux_Windowing.cpp")

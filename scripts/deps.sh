@@ -7,7 +7,7 @@ tundra_apt_log="$tundra_root/out/apt.log"
 tundra_packages=(
     cmake make ninja-build ccache g++ pkg-config dpkg-dev
     juce-modules-source
-    libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
+    libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libgtest-dev googletest libbenchmark-dev
     libasound2-dev
     xvfb xauth qemu-user

@@ -236,8 +236,8 @@ TEST_F (EditorAccessibility, DisabledControlsRefuseScreenReaderActions)
     // Freeze disables Decay; with Ducking at 0 the sidechain chip is disabled.
     auto* freeze = processor.getValueTreeState().getParameter ("freeze");
     freeze->setValueNotifyingHost (1.0f);
-    tundra::test::dispatchMessagesFor (300); // the enablement check runs at 10 Hz
-    ASSERT_FALSE (decay.isEnabled());
+    // The enablement check runs at 10 Hz.
+    ASSERT_TRUE (tundra::test::dispatchMessagesUntil ([&] { return ! decay.isEnabled(); })) << "Decay stayed enabled";
     EXPECT_TRUE (decayValue->isReadOnly());
     decayValue->setValue (0.9);
     decayValue->setValueAsString ("9 s");

@@ -51,7 +51,7 @@ TEST_F (EditorFocus, EscapeHandsTheKeyboardBackOnlyWithNothingOpen)
     EXPECT_TRUE (press (Key::returnKey));
     ASSERT_NE (size.textEntry, nullptr);
     EXPECT_TRUE (press (Key::escapeKey));
-    ASSERT_TRUE (waitUntil ([&] { return size.textEntry == nullptr; }));
+    ASSERT_TRUE (tundra::test::dispatchMessagesUntil ([&] { return size.textEntry == nullptr; }));
     EXPECT_EQ (focused(), &size) << "the first Escape closes the text entry only";
 
     EXPECT_TRUE (press (Key::escapeKey));
@@ -90,7 +90,7 @@ TEST_F (EditorFocus, AClosingTextEntryGivesTheKeyboardBackWhereItCameFrom)
         ASSERT_NE (predelay.textEntry, nullptr) << c.name;
         EXPECT_EQ (focused(), predelay.textEntry.get()) << c.name << ": the entry takes the keys while open";
         press (c.closingKey);
-        ASSERT_TRUE (waitUntil ([&] { return predelay.textEntry == nullptr; })) << c.name;
+        ASSERT_TRUE (tundra::test::dispatchMessagesUntil ([&] { return predelay.textEntry == nullptr; })) << c.name;
         EXPECT_EQ (focused(), c.openedByKeyboard ? &predelay : nullptr) << c.name;
     }
 }
@@ -104,7 +104,7 @@ TEST_F (EditorFocus, APromptGivesTheKeyboardBackToTheHeader)
     ASSERT_NE (header.getPrompt(), nullptr);
     EXPECT_TRUE (header.getPrompt()->isParentOf (focused())) << "the prompt's field has the keys";
     press (Key::escapeKey);
-    ASSERT_TRUE (waitUntil ([&] { return header.getPrompt() == nullptr; }));
+    ASSERT_TRUE (tundra::test::dispatchMessagesUntil ([&] { return header.getPrompt() == nullptr; }));
     EXPECT_EQ (focused(), &save);
 
     // Opened by a click, the prompt gives the keyboard back to the host.
@@ -112,7 +112,7 @@ TEST_F (EditorFocus, APromptGivesTheKeyboardBackToTheHeader)
     click (save);
     ASSERT_NE (header.getPrompt(), nullptr);
     press (Key::escapeKey);
-    ASSERT_TRUE (waitUntil ([&] { return header.getPrompt() == nullptr; }));
+    ASSERT_TRUE (tundra::test::dispatchMessagesUntil ([&] { return header.getPrompt() == nullptr; }));
     EXPECT_EQ (focused(), nullptr);
 }
 
@@ -127,10 +127,10 @@ TEST_F (EditorFocus, ADisabledControlHandsTheKeyboardToTheNextOne)
     for (auto* control : controls)
     {
         freeze->setValueNotifyingHost (0.0f);
-        ASSERT_TRUE (waitUntil ([&] { return control->isEnabled(); })) << control->getTitle();
+        ASSERT_TRUE (tundra::test::dispatchMessagesUntil ([&] { return control->isEnabled(); })) << control->getTitle();
         ASSERT_TRUE (focusOn (*control)) << control->getTitle();
         freeze->setValueNotifyingHost (1.0f);
-        ASSERT_TRUE (waitUntil ([&] { return ! control->isEnabled(); })) << control->getTitle();
+        ASSERT_TRUE (tundra::test::dispatchMessagesUntil ([&] { return ! control->isEnabled(); })) << control->getTitle();
         auto* expected = nextReachableAfter (*control);
         ASSERT_NE (expected, nullptr);
         EXPECT_EQ (focused(), expected) << control->getTitle() << " handed the keyboard to "
@@ -156,7 +156,7 @@ TEST_F (EditorFocus, ModifiedKeysPassOnAndTheMouseOnlyActionsHaveKeys)
     EXPECT_TRUE (press (Key (Key::F10Key, Mods::shiftModifier, 0)));
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1) << "the knob's menu is open";
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (waitUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+    ASSERT_TRUE (tundra::test::dispatchMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
 
     ASSERT_TRUE (focusOn (editor->getBypassChip()));
     EXPECT_TRUE (press (Key (Key::returnKey, Mods::shiftModifier, 0)));

@@ -1,5 +1,6 @@
 // The reverb's editor driven by the keyboard alone, in a window: keys go in through the window's
 // peer, so focus, Tab and the keys travel the real component tree.
+#include "atlas/gui/IconButton.h"
 #include "atlas/gui/shell/PresetBrowser.h"
 #include "ember/dsp/ParameterLayout.h"
 #include "tests/gui/support/OpenEditor.h"
@@ -167,7 +168,9 @@ TEST_F (EditorKeyboard, EveryKindOfControlAnswersItsKeys)
     {
         ASSERT_TRUE (focusOn (c.control())) << c.name;
         c.before();
-        tundra::test::dispatchMessagesFor (20); // the header hears of undo and presets by message
+        // The header hears of undo by message: a button acts once it is clickable.
+        auto* button = dynamic_cast<atlas::IconButton*> (&c.control());
+        ASSERT_TRUE (tundra::test::dispatchMessagesUntil ([&] { return button == nullptr || button->clickable; })) << c.name;
         EXPECT_TRUE (press (c.key)) << c.name << ": the key is taken";
         EXPECT_TRUE (c.happened()) << c.name;
         header.closePresetBrowser();
@@ -218,8 +221,7 @@ TEST_F (EditorKeyboard, TheBrowserKeepsTheKeyboardWhileOpenAndGivesItBack)
     press (Key::returnKey);
     EXPECT_EQ (processor.getPresetManager().getCurrentPresetName(), "Init");
     press (Key::escapeKey);
-    tundra::test::dispatchMessagesFor (20);
-    EXPECT_EQ (header.getBrowser(), nullptr);
+    EXPECT_TRUE (tundra::test::dispatchMessagesUntil ([&] { return header.getBrowser() == nullptr; })) << "the browser stayed open";
     EXPECT_EQ (focused(), &field);
 }
 } // namespace

@@ -144,6 +144,19 @@ void dispatchMessagesFor (int milliseconds)
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
 }
 
+bool dispatchMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMilliseconds);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return true;
+}
+
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
                                  double sampleRate, int blockSize)
 {

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 namespace tundra::hosting
@@ -53,6 +54,10 @@ private:
 /** Dispatches the calling message thread's messages for about that long, as a host's loop does;
     a plug-in's editor paints and answers its X events meanwhile. */
 void dispatchMessagesFor (int milliseconds);
+
+/** Dispatches the calling message thread's messages until condition holds, checking it after
+    each one; false if it still does not after timeoutMilliseconds. */
+bool dispatchMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 5000);
 
 /** Prepares the instance for blockSize and renders the stereo input through it in blocks of
     that size (the last one shorter), as a host plays a clip; returns the stereo output. */

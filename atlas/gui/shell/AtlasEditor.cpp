@@ -280,6 +280,11 @@ void AtlasEditor::mouseDown (const juce::MouseEvent& e)
 void AtlasEditor::parentHierarchyChanged()
 {
     watchWindowKeys();
+    // A click brings every component from the one clicked up to the window to the front, and the
+    // window's own top-level component takes the keyboard as it comes: in a host that is the
+    // plug-in wrapper's, and it would take the keys from the host on a click on any control.
+    if (auto* top = getTopLevelComponent(); top != this && ! juce::JUCEApplicationBase::isStandaloneApp())
+        top->setBroughtToFrontOnMouseClick (false);
 }
 
 void AtlasEditor::watchWindowKeys()

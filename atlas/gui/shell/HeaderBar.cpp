@@ -345,9 +345,9 @@ void HeaderBar::showTextPrompt (const juce::String& title, const juce::String& i
     prompt->addTextEditor ("text", initialText);
     prompt->addButton (buttonText, 1, juce::KeyPress (juce::KeyPress::returnKey));
     prompt->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    afterPrompt.capture (*this, presetField.get()); // before the prompt, shown, takes the keyboard
     top->addAndMakeVisible (*prompt);
     prompt->setCentrePosition (top->getLocalBounds().getCentre());
-    afterPrompt.capture (*this, presetField.get());
     if (auto* editor = prompt->getTextEditor ("text"))
     {
         editor->selectAll();

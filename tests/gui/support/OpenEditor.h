@@ -12,6 +12,7 @@
 namespace tundra::test
 {
 using hosting::dispatchMessagesFor;
+using hosting::dispatchMessagesUntil;
 
 /** The reverb's editor in a window of its own that has the keyboard: keys and clicks go in as
     the window system hands them over, through the window's peer and the whole component tree. */
@@ -40,12 +41,15 @@ protected:
         for a while: the window takes it (back), and with it the control that had it. */
     bool takeTheKeyboard()
     {
-        for (int attempt = 0; attempt < 200 && ! peer->isFocused(); ++attempt)
-        {
+        if (! peer->isFocused())
             peer->grabFocus();
-            dispatchMessagesFor (10);
-        }
-        return peer->isFocused();
+        // Asked again while waiting: a window not mapped yet refuses the focus.
+        return dispatchMessagesUntil ([this]
+        {
+            if (! peer->isFocused())
+                peer->grabFocus();
+            return peer->isFocused();
+        });
     }
 
     void TearDown() override
@@ -89,19 +93,6 @@ protected:
     }
 
     static juce::Component* focused() { return juce::Component::getCurrentlyFocusedComponent(); }
-
-    /** Runs the message loop until the condition holds, for at most five seconds; whether it held. */
-    static bool waitUntil (const std::function<bool()>& condition)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-            dispatchMessagesFor (5);
-        }
-        return true;
-    }
 
     /** Gives a control the keyboard as code does (not a click); whether it has it now. */
     bool focusOn (juce::Component& c)
