@@ -42,6 +42,36 @@ protected:
         return dispatchMessagesUntil ([&] { return parameterNamed (name).getValue() != from; });
     }
 
+    /** What the screen shows in the area once it stays the same for a tenth of a second (the
+        focus ring and the values' glides have landed). */
+    static juce::Image settledLook (juce::Rectangle<int> area)
+    {
+        auto last = tundra::x11::capture (area);
+        auto since = juce::Time::getMillisecondCounter();
+        dispatchMessagesUntil ([&]
+        {
+            auto now = tundra::x11::capture (area);
+            if (! sameImage (now, last))
+            {
+                last = now;
+                since = juce::Time::getMillisecondCounter();
+            }
+            return juce::Time::getMillisecondCounter() - since >= 100;
+        });
+        return last;
+    }
+
+    static bool sameImage (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+
     /** How many Tabs from the window reach the control, going forwards. */
     int tabsTo (juce::Component& control)
     {
@@ -96,7 +126,8 @@ TEST_P (HostedKeyboard, AClickOnAnyKindOfControlLeavesTheKeysToTheHost)
         {
             ASSERT_TRUE (moves (c.clickMoves, namedBefore)) << "the click missed: mapped wrongly?";
         }
-        moveOffThePlugin();
+        // The pointer stays on the control, as a user's does: X hands the keys to the plug-in's
+        // window under it, which must pass on what it does not use.
         if (! keysBeforeAreHandled() || ! hostHasTheKeyboard())
         {
             ADD_FAILURE() << "the click took the keyboard";
@@ -112,9 +143,6 @@ TEST_P (HostedKeyboard, AClickOnAnyKindOfControlLeavesTheKeysToTheHost)
         EXPECT_EQ (heardKeys(), expectedKeys);
     }
 }
-
-// The rest needs the plug-in to take the keyboard on a click on its background and hand it back
-// on Escape, which it does not yet do.
 
 /** From either end of the Tab order to the first control Up moves, whose parameter it moves. */
 TEST_P (HostedKeyboard, AClickOnTheBackgroundLetsTabReachTheControlsFromEitherEnd)
@@ -135,7 +163,31 @@ TEST_P (HostedKeyboard, AClickOnTheBackgroundLetsTabReachTheControlsFromEitherEn
         const auto before = parameterNamed (moved).getValue();
         press ("Up");
         EXPECT_TRUE (moves (moved, before)) << "Up did not move " << moved;
+        // Handed back, so that the window coming back does not return the keyboard to this control.
+        press ("Escape");
+        ASSERT_TRUE (dispatchMessagesUntil ([this] { return hostHasTheKeyboard(); }));
     }
+}
+
+/** While the plug-in has the keyboard, a key its focused control does not use reaches the host. */
+TEST_P (HostedKeyboard, KeysTheFocusedControlDoesNotUseReachTheHost)
+{
+    auto& decay = *layout.getEditor().getPlates().findKnob (ember::ids::decay);
+    ASSERT_TRUE (bringTheKeyboardIn());
+    for (int i = tabsTo (decay); --i >= 0;)
+        press ("Tab");
+    const auto name = layout.parameterMovedByUp (decay);
+    const auto before = parameterNamed (name).getValue();
+    press ("Up");
+    ASSERT_TRUE (moves (name, before)) << "the knob never had the keyboard";
+    const auto afterUp = parameterValues();
+    forgetHeardKeys();
+    press ("space");
+    press ("F5");
+    ASSERT_TRUE (keysBeforeAreHandled()) << "the host no longer hears keys";
+    EXPECT_EQ (heardKeys(), (std::vector<int> { Key::spaceKey, Key::F5Key }));
+    EXPECT_EQ (changesSince (afterUp), "");
+    EXPECT_TRUE (pluginHasTheKeyboard()) << "passing keys on gave the keyboard away";
 }
 
 TEST_P (HostedKeyboard, EscapeWithNothingOpenHandsTheKeyboardBack)
@@ -185,17 +237,10 @@ TEST_P (HostedKeyboard, DisablingTheFocusedKnobMovesTheKeyboardOnToTheNextContro
 
     // The host freezes the plug-in; the knob shows it is disabled once the editor has heard.
     const auto knobArea = juce::Rectangle<int> (screenPositionOf (layout.boundsOf (decay).getTopLeft()), screenPositionOf (layout.boundsOf (decay).getBottomRight()));
-    const auto enabledLook = tundra::x11::capture (knobArea);
+    const auto enabledLook = settledLook (knobArea);
     parameterNamed ("Freeze").setValueNotifyingHost (1.0f);
-    ASSERT_TRUE (dispatchMessagesUntil ([&]
-    {
-        const auto now = tundra::x11::capture (knobArea);
-        for (int y = 0; y < now.getHeight(); ++y)
-            for (int x = 0; x < now.getWidth(); ++x)
-                if (now.getPixelAt (x, y) != enabledLook.getPixelAt (x, y))
-                    return true;
-        return false;
-    })) << "the Decay knob never looked disabled";
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! sameImage (tundra::x11::capture (knobArea), enabledLook); }))
+        << "the Decay knob never looked disabled";
 
     const auto decayBefore = parameterNamed (decayName).getValue();
     const auto nextBefore = parameterNamed (nextName).getValue();
