@@ -1,4 +1,5 @@
 // The reverb's editor as a screen reader finds it, and every help text as a sighted user reads it.
+#include "atlas/gui/Announce.h"
 #include "atlas/gui/Help.h"
 #include "atlas/gui/Knob.h"
 #include "atlas/gui/onyx/GlassDropdown.h"
@@ -249,5 +250,77 @@ TEST_F (EditorAccessibility, DisabledControlsRefuseScreenReaderActions)
     ASSERT_TRUE (actions.contains (juce::AccessibilityActionType::press));
     actions.invoke (juce::AccessibilityActionType::press);
     EXPECT_EQ (plain ("externalSc"), 0.0f);
+}
+} // namespace
+
+namespace
+{
+/** The titles a screen reader walks, groups (the decay screen) read through. */
+void readingTitles (juce::AccessibilityHandler& handler, juce::StringArray& titles)
+{
+    for (auto* child : handler.getChildren())
+    {
+        if (child->getChildren().empty())
+            titles.add (child->getTitle());
+        else
+            readingTitles (*child, titles);
+    }
+}
+
+TEST_F (EditorAccessibility, AScreenReaderReadsTheControlsInTheTabOrder)
+{
+    // The handles lie across the plot by their values; the reading order must not follow them.
+    auto* lowDecay = processor.getValueTreeState().getParameter ("lowDecay");
+    lowDecay->setValueNotifyingHost (1.0f);
+    editor->getScreen().refresh();
+
+    juce::StringArray expected, read;
+    for (auto* control : editor->focusOrder())
+        expected.add (control->getTitle());
+    readingTitles (*editor->getAccessibilityHandler(), read);
+    EXPECT_EQ (read.joinIntoString (", "), expected.joinIntoString (", "));
+}
+
+/** Every control tells a screen reader when its value changes, by the user or by the host, and
+    the Match chip when its caption does. */
+TEST_F (EditorAccessibility, EveryKindOfControlAnnouncesItsChanges)
+{
+    std::vector<std::pair<juce::Component*, juce::AccessibilityEvent>> heard;
+    const atlas::AnnouncementObserver observer ([&] (juce::Component& c, juce::AccessibilityEvent e) { heard.emplace_back (&c, e); });
+    auto& plates = editor->getPlates();
+    auto& header = editor->getHeader();
+    auto& state = processor.getValueTreeState();
+    const auto setParameter = [&] (const char* id, float normalised)
+    { return [&, id, normalised] { state.getParameter (id)->setValueNotifyingHost (normalised); }; };
+    using Event = juce::AccessibilityEvent;
+
+    struct Case
+    {
+        const char* name;
+        juce::Component& control;
+        std::function<void()> change;
+        Event event;
+    };
+    const Case cases[] {
+        { "a knob arrowed", *plates.findKnob ("decay"), [&] { focusOn (*plates.findKnob ("decay")); press (juce::KeyPress::upKey); }, Event::valueChanged },
+        { "a knob automated", *plates.findKnob ("mix"), setParameter ("mix", 0.1f), Event::valueChanged },
+        { "a handle", editor->getScreen().getItemControl (ember::EmberScreen::highHandle),
+          [&] { setParameter ("highDecay", 0.2f)(); editor->getScreen().refresh(); }, Event::valueChanged },
+        { "Style", plates.getStyleDropdown(), setParameter ("style", 1.0f), Event::valueChanged },
+        { "a chip", editor->getBypassChip(), [&] { editor->getBypassChip().toggle(); }, Event::valueChanged },
+        { "a key", plates.getFreezeKey(), setParameter ("freeze", 1.0f), Event::valueChanged },
+        { "the preset field", header.getPresetField(), [&] { processor.getPresetManager().loadPreset (processor.getPresetManager().getCurrentIndex() + 1); }, Event::valueChanged },
+        { "the Match chip's caption", editor->getMatchChip(), [&] { editor->getMatchChip().toggle(); }, Event::titleChanged },
+    };
+    for (const auto& c : cases)
+    {
+        heard.clear();
+        c.change();
+        const auto announced = [&]
+        {
+            return std::find (heard.begin(), heard.end(), std::make_pair (&c.control, c.event)) != heard.end();
+        };
+        EXPECT_TRUE (tundra::test::dispatchMessagesUntil (announced)) << c.name;
+    }
 }
 } // namespace
