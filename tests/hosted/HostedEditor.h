@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tests/hosted/EditorLayout.h"
-#include "tests/hosted/XTestInput.h"
+#include "tools/editorshot/XTestInput.h"
 #include "tools/hosting/BundleHost.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ protected:
     /** Every parameter that differs from before, by name and value, one a line. */
     juce::String changesSince (const std::vector<float>& before) const;
 
-    XTestInput input;
+    x11::XTestInput input;
     EditorLayout layout;
     hosting::LoadedPlugin loaded;
     std::unique_ptr<hosting::EditorWindow> window;

@@ -2,6 +2,7 @@
 // display, and writes a PNG of what the screen shows there. The editor lives in its own embedded
 // X window, so only the screen holds the whole picture, not the host's own components.
 #include "X11Host.h"
+#include "XTestInput.h"
 #include "tools/common/Pictures.h"
 #include "tools/hosting/BundleHost.h"
 
@@ -12,6 +13,24 @@ namespace
 juce::Rectangle<int> physical (juce::Rectangle<int> logical, float scale)
 {
     return (logical.toFloat() * scale).getSmallestIntegerContainer();
+}
+
+/** A click on the editor's background, then Tab, through the X server; waits for them to land. */
+bool bringTheKeyboardIn (juce::Component& editor, int tabs)
+{
+    tundra::x11::XTestInput input;
+    if (! input.isAvailable())
+    {
+        std::cerr << "error: the X server has no XTest extension to send keys with\n";
+        return false;
+    }
+    const auto scale = editor.getPeer() != nullptr ? (float) editor.getPeer()->getPlatformScaleFactor() : 1.0f;
+    input.click ((editor.getScreenPosition().toFloat() * scale).roundToInt() + juce::Point<int> (6, 6));
+    tundra::hosting::dispatchMessagesFor (300);
+    for (int i = 0; i < tabs; ++i)
+        input.tap ("Tab");
+    tundra::hosting::dispatchMessagesFor (500); // the ring fades in
+    return true;
 }
 } // namespace
 
@@ -27,18 +46,21 @@ int main (int argc, char** argv)
     const auto scale = (float) option ("--scale", 1.0);
     const auto seconds = option ("--seconds", 1.0);
     const auto wholeScreen = args.contains ("--whole-screen");
+    const auto tabs = (int) option ("--tab", 0.0);
     args.removeString ("--whole-screen");
-    for (const auto* name : { "--scale", "--seconds" })
+    for (const auto* name : { "--scale", "--seconds", "--tab" })
         if (const auto index = args.indexOf (name); index >= 0)
             args.removeRange (index, 2);
 
     if (args.size() != 2 || args.contains ("--help") || scale <= 0.0f || seconds <= 0.0)
     {
-        std::cout << "usage: tundra-editorshot <bundle.vst3> <output.png> [--scale S] [--seconds N] [--whole-screen]\n"
+        std::cout << "usage: tundra-editorshot <bundle.vst3> <output.png> [--scale S] [--seconds N] [--whole-screen] [--tab N]\n"
                      "Loads the bundle through VST3 hosting, opens its editor in a host window on the X display\n"
                      "($DISPLAY; without one run it under xvfb-run -a), lets it paint for N seconds (1 by default)\n"
                      "and writes a PNG of the screen where the window is, or of the whole screen. --scale asks the\n"
-                     "editor for that content scale, as a host does on a high-density screen.\n";
+                     "editor for that content scale, as a host does on a high-density screen. --tab brings the\n"
+                     "keyboard in as a user does, through the X server: a click on the editor's top-left corner\n"
+                     "(its background), then Tab N times, so the picture shows that control's focus ring.\n";
         return args.contains ("--help") ? 0 : 1;
     }
 
@@ -72,6 +94,8 @@ int main (int argc, char** argv)
             return 1;
         }
         tundra::hosting::dispatchMessagesFor ((int) (seconds * 1000.0));
+        if (tabs > 0 && ! bringTheKeyboardIn (*window.getEditor(), tabs))
+            return 1;
 
         const auto* peer = window.getPeer();
         const auto platformScale = peer != nullptr ? (float) peer->getPlatformScaleFactor() : 1.0f;

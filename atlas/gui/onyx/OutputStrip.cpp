@@ -46,7 +46,7 @@ OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<juce::Compo
     for (auto* knob : knobs)
         addAndMakeVisible (knob);
     addAndMakeVisible (meterAccess);
-    setHelp (*this, "Output: peak meter. Click it to reset the peak and the clip lamps");
+    setHelp (*this, "Output: peak meter. Click it, or press Return on it, to reset the peak and the clip lamps");
     setHelp (meterAccess, helpOf (*this));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setMouseClickGrabsKeyboardFocus (false); // a click resets the peak and leaves the keys to the host
@@ -72,8 +72,10 @@ bool OutputStrip::MeterAccess::keyPressed (const juce::KeyPress& key)
 
 void OutputStrip::MeterAccess::paint (juce::Graphics& g)
 {
+    // Round the readout and the bars, clear of the scale's numbers between them.
     if (focusShown())
-        drawOnyxFocusRing (g, getLocalBounds(), 4.0f);
+        for (const auto& area : { strip.getReadoutBox(), strip.getBarWell() })
+            drawOnyxFocusRing (g, getLocalArea (&strip, area.toNearestInt()), 4.0f);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> OutputStrip::MeterAccess::createAccessibilityHandler()

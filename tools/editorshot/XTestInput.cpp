@@ -4,7 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-namespace tundra::test
+namespace tundra::x11
 {
 namespace
 {
@@ -100,4 +100,4 @@ bool XTestInput::isWithin (unsigned long window, unsigned long ancestor) const
     }
     return false;
 }
-} // namespace tundra::test
+} // namespace tundra::x11

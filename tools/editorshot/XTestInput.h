@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace tundra::test
+namespace tundra::x11
 {
 /** Pointer and keys sent through the X server as a user's would be (the XTest extension), on a
     connection of its own: they reach whichever client's window the server picks, a plug-in's
@@ -39,4 +39,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (XTestInput)
 };
-} // namespace tundra::test
+} // namespace tundra::x11
