@@ -141,12 +141,16 @@ TEST_F (EditorAccessibility, TheBrowserShowsItsRowsAndThePresetFieldItsName)
     ASSERT_TRUE (fieldHandler->getActions().invoke (juce::AccessibilityActionType::press));
     auto* browser = header.getBrowser();
     ASSERT_NE (browser, nullptr);
-    tundra::test::dispatchMessagesFor (50);
     juce::StringArray rows;
-    for (const auto& [handler, parent] : tree())
-        if (handler->getRole() == Role::listItem)
-            rows.add (handler->getTitle());
-    ASSERT_FALSE (rows.isEmpty()) << "the list's rows are readable";
+    const auto rowsRead = [&]
+    {
+        rows.clear();
+        for (const auto& [handler, parent] : tree())
+            if (handler->getRole() == Role::listItem)
+                rows.add (handler->getTitle());
+        return ! rows.isEmpty();
+    };
+    ASSERT_TRUE (tundra::test::dispatchMessagesUntil (rowsRead)) << "the list's rows are readable";
     // The rows on screen, by the names they paint (and then what they are).
     for (int row = 0; row < juce::jmin (browser->getNumRows(), browser->list.getNumRowsOnScreen()); ++row)
     {

@@ -461,11 +461,13 @@ protected:
     bool giveTheSearchFieldTheKeyboard()
     {
         auto* peer = editor.getPeer();
-        for (int attempt = 0; attempt < 200 && ! peer->isFocused(); ++attempt)
+        // Asked again while waiting: a window not mapped yet refuses the focus.
+        tundra::hosting::dispatchMessagesUntil ([peer]
         {
-            peer->grabFocus();
-            tundra::hosting::dispatchMessagesFor (10);
-        }
+            if (! peer->isFocused())
+                peer->grabFocus();
+            return peer->isFocused();
+        });
         browser->searchBox->grabKeyboardFocus();
         return browser->searchBox->hasKeyboardFocus (false);
     }
