@@ -282,9 +282,13 @@ void AtlasEditor::parentHierarchyChanged()
     watchWindowKeys();
     // A click brings every component from the one clicked up to the window to the front, and the
     // window's own top-level component takes the keyboard as it comes: in a host that is the
-    // plug-in wrapper's, and it would take the keys from the host on a click on any control.
+    // plug-in wrapper's, and it would take the keys from the host on a click on any control. A
+    // click on the wrapper itself would hand them to the first control it finds.
     if (auto* top = getTopLevelComponent(); top != this && ! juce::JUCEApplicationBase::isStandaloneApp())
+    {
         top->setBroughtToFrontOnMouseClick (false);
+        top->setMouseClickGrabsKeyboardFocus (false);
+    }
 }
 
 void AtlasEditor::watchWindowKeys()
