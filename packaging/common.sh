@@ -21,6 +21,11 @@ tundra_source_archive="$tundra_dist/tundra-reverb-${tundra_version}-source.tar.g
 tundra_licences=("$tundra_root/LICENSE" "$tundra_root"/resources/fonts/*-OFL.txt)
 tundra_notices_name=THIRD-PARTY-NOTICES.txt
 
+# The user manual, one HTML file with its pictures inside, written by the Linux build's
+# tundra_manual target; every package ships it under this name.
+tundra_manual_name=tundra-reverb-manual.html
+tundra_manual="$tundra_linux_build/manual/$tundra_manual_name"
+
 # Usage: tundra_write_notices <file>
 tundra_write_notices() {
     bash "$tundra_root/packaging/third-party-notices.sh" > "$1"

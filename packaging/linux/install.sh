@@ -1,17 +1,20 @@
 #!/bin/sh
 # Installs Tundra Reverb for the current user, where Linux hosts look: the VST3 plug-in into
-# ~/.vst3, the LV2 plug-in into ~/.lv2, and the standalone app and the renderer into
-# ~/.local/bin. An older copy is replaced. With --uninstall it removes them again; presets and
-# settings stay.
+# ~/.vst3, the LV2 plug-in into ~/.lv2, the standalone app and the renderer into ~/.local/bin,
+# and the manual into ~/.local/share/doc/tundra-reverb/manual, where the user's own programs keep
+# their documentation. An older copy is replaced. With --uninstall it removes them again; presets
+# and settings stay.
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 bin="$HOME/.local/bin"
+docs="$HOME/.local/share/doc/tundra-reverb"
+manual=tundra-reverb-manual.html
 vst3_binary="Tundra Reverb.vst3/Contents/x86_64-linux/Tundra Reverb.so"
 lv2_binary="Tundra Reverb.lv2/libTundra Reverb.so"
 case "${1:-}" in
     "")
         # The installed copy is removed before the new one goes in: first make sure there is one.
-        for file in "$vst3_binary" "Tundra Reverb.lv2/manifest.ttl" "$lv2_binary" tundra-reverb tundra-render; do
+        for file in "$vst3_binary" "Tundra Reverb.lv2/manifest.ttl" "$lv2_binary" tundra-reverb tundra-render "$manual"; do
             if [ ! -f "$here/$file" ]; then
                 echo "install.sh: $here/$file is missing: unpack the whole archive again; nothing was changed" >&2
                 exit 1
@@ -21,7 +24,7 @@ case "${1:-}" in
             echo "install.sh: warning: run as root, this installs into $HOME for root alone; other users do not get it." >&2
             echo "install.sh: for every user, install the Debian package, or run this as each user." >&2
         fi
-        mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$bin"
+        mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$bin" "$docs/manual"
         for pair in "Tundra Reverb.vst3:$HOME/.vst3" "Tundra Reverb.lv2:$HOME/.lv2"; do
             bundle="${pair%%:*}" folder="${pair#*:}"
             rm -rf "${folder:?}/$bundle"
@@ -32,6 +35,8 @@ case "${1:-}" in
             cp "$here/$program" "$bin/$program"
             echo "Installed $bin/$program"
         done
+        cp "$here/$manual" "$docs/manual/$manual"
+        echo "Installed $docs/manual/$manual (the manual: open it in a web browser)"
         case ":$PATH:" in
             *":$bin:"*) ;;
             *)
@@ -43,7 +48,10 @@ case "${1:-}" in
         ;;
     --uninstall)
         rm -rf "$HOME/.vst3/Tundra Reverb.vst3" "$HOME/.lv2/Tundra Reverb.lv2" "$bin/tundra-reverb" "$bin/tundra-render"
-        echo "Removed Tundra Reverb from ~/.vst3, ~/.lv2 and ~/.local/bin"
+        rm -f "$docs/manual/$manual"
+        # The manual's folders go too, unless they hold something that is not ours.
+        rmdir "$docs/manual" "$docs" 2> /dev/null || true
+        echo "Removed Tundra Reverb from ~/.vst3, ~/.lv2, ~/.local/bin and ~/.local/share/doc"
         ;;
     *)
         echo "usage: ./install.sh [--uninstall]" >&2

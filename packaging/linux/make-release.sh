@@ -12,7 +12,7 @@ vst3="$artefacts/VST3/Tundra Reverb.vst3"
 lv2="$artefacts/LV2/Tundra Reverb.lv2"
 app="$artefacts/Standalone/Tundra Reverb"
 renderer="$tundra_linux_build/tools/tundra-render"
-for built in "$vst3" "$lv2" "$app" "$renderer"; do
+for built in "$vst3" "$lv2" "$app" "$renderer" "$tundra_manual"; do
     [ -e "$built" ] || { echo "missing $built: build it first (bash scripts/release does)" >&2; exit 1; }
 done
 
@@ -50,14 +50,16 @@ chmod 644 "${binaries[0]}" "${binaries[1]}" # plug-ins are loaded, never run
 tarball="$work/tundra-reverb-$tundra_version-linux-x86_64"
 mkdir -p "$tarball"
 cp -R "$root/usr/lib/vst3/Tundra Reverb.vst3" "$root/usr/lib/lv2/Tundra Reverb.lv2" "$tarball/"
-cp "$root/usr/bin/tundra-reverb" "$root/usr/bin/tundra-render" "$here/install.sh" "${tundra_licences[@]}" "$tarball/"
+cp "$root/usr/bin/tundra-reverb" "$root/usr/bin/tundra-render" "$here/install.sh" "${tundra_licences[@]}" "$tundra_manual" "$tarball/"
 tundra_write_notices "$tarball/$tundra_notices_name"
 
 doc="$root/usr/share/doc/tundra-reverb"
-mkdir -p "$doc" "$root/usr/share/applications" "$root/usr/share/icons/hicolor/256x256/apps" "$root/usr/share/lintian/overrides"
+mkdir -p "$doc/manual" "$root/usr/share/applications" "$root/usr/share/icons/hicolor/256x256/apps" "$root/usr/share/lintian/overrides"
 cp "$here/lintian-overrides" "$root/usr/share/lintian/overrides/tundra-reverb"
 cp "$here/tundra-reverb.desktop" "$root/usr/share/applications/"
 cp "$tarball/$tundra_notices_name" "$doc/"
+# Only a file to open in a browser: no menu entry or doc-base registration points at it.
+cp "$tundra_manual" "$doc/manual/"
 mkdir -p "$root/usr/share/man/man1"
 for page in tundra-reverb.1 tundra-render.1; do
     gzip -9n < "$here/$page" > "$root/usr/share/man/man1/$page.gz"

@@ -58,6 +58,19 @@ cmp -s "$work/installed-lv2.wav" "$work/built-lv2.wav" || tundra_fail "the insta
 cmp -s "$work/installed-render.wav" "$work/built-render.wav" || tundra_fail "the installed tundra-render renders other samples than the build's"
 echo "VST3, LV2 and tundra-render: the same samples as the build's"
 
+tundra_step "The manual where the package puts it, and nowhere else"
+installed_manual="/usr/share/doc/tundra-reverb/manual/$tundra_manual_name"
+grep -qx "$installed_manual" "$work/files" || tundra_fail "dpkg -L does not list $installed_manual"
+cmp -s "$installed_manual" "$tundra_manual" || tundra_fail "$installed_manual is missing or not the build's manual"
+# A file to open, not a registered document: no second copy, no doc-base or menu entry of its
+# own, and the app's menu entry opens the app.
+grep -v -x -F -e "$installed_manual" -e "$(dirname "$installed_manual")" "$work/files" | grep -E "manual|\.html\$" \
+    && tundra_fail "the package ships the manual elsewhere too (above)"
+grep -E "^/usr/share/(applications|doc-base|menu)/." "$work/files" | grep -v -x /usr/share/applications/tundra-reverb.desktop \
+    && tundra_fail "the package registers more than the app (above)"
+grep -F "$tundra_manual_name" /usr/share/applications/tundra-reverb.desktop && tundra_fail "the app's menu entry names the manual"
+echo "$installed_manual, the build's manual, registered nowhere"
+
 tundra_step "Starting the installed standalone app and quitting it"
 tundra_with_display "$tools/tundra-appshot" /usr/bin/tundra-reverb "$tundra_root/out/installed-standalone.png" \
     || tundra_fail "the installed app did not start, paint and quit"
@@ -89,10 +102,13 @@ cmp -s "$work/user-vst3.wav" "$work/built-vst3.wav" || tundra_fail "the tarball'
 HOME="$user_home" "$tools/tundra-hostcheck" "$user_home/.lv2/Tundra Reverb.lv2" "$work/user-lv2.wav" > /dev/null
 cmp -s "$work/user-lv2.wav" "$work/built-lv2.wav" || tundra_fail "the tarball's LV2 renders other samples than the build's"
 "$user_home/.local/bin/tundra-render" --help > /dev/null || tundra_fail "the tarball's tundra-render does not run"
+user_manual="$user_home/.local/share/doc/tundra-reverb/manual/$tundra_manual_name"
+cmp -s "$user_manual" "$tundra_manual" || tundra_fail "the tarball's install left no copy of the build's manual at $user_manual"
 HOME="$user_home" "$work/$(basename "$tundra_linux_tarball" .tar.gz)/install.sh" --uninstall
 leftovers="$(find "$user_home" -mindepth 1 ! -type d)"
 [ -z "$leftovers" ] || tundra_fail "the tarball's uninstall left: $leftovers"
-echo "The tarball installs into ~/.vst3, ~/.lv2 and ~/.local/bin, renders the build's samples and uninstalls"
+[ ! -e "$user_home/.local/share/doc/tundra-reverb" ] || tundra_fail "the tarball's uninstall left the manual's folder"
+echo "The tarball installs into ~/.vst3, ~/.lv2, ~/.local/bin and ~/.local/share/doc, renders the build's samples and uninstalls"
 
 tundra_step "The tarball's install script: its warnings, and its own files checked before it replaces a copy"
 # Its files must be readable by a plain user (nobody) running it from there.
@@ -141,7 +157,7 @@ echo "${#script_cases[@]} cases: the root warning and the PATH note where due, a
 # A copy with one of its files missing must fail before it touches the installed copy.
 home="$work/script-home-1"
 find "$home" -type f -exec sha256sum {} + | LC_ALL=C sort > "$work/installed.sha256"
-for missing in "Tundra Reverb.vst3/Contents/x86_64-linux/Tundra Reverb.so" "Tundra Reverb.lv2/manifest.ttl" tundra-render; do
+for missing in "Tundra Reverb.vst3/Contents/x86_64-linux/Tundra Reverb.so" "Tundra Reverb.lv2/manifest.ttl" tundra-render "$tundra_manual_name"; do
     rm -rf "$work/incomplete"
     cp -a "$unpacked" "$work/incomplete"
     rm "$work/incomplete/$missing"
