@@ -59,8 +59,8 @@ tundra_split_symbols() {
 }
 
 # Builds the Windows setup program for a version from a folder staged as the zip holds it (the
-# stripped "Tundra Reverb.vst3" bundle and Licences/*.txt). The install test builds an older
-# version's the same way, to upgrade from.
+# stripped "Tundra Reverb.vst3" bundle, the manual and Licences/*.txt). The install test builds
+# an older version's the same way, to upgrade from.
 # Usage: tundra_build_installer <version> <stage> <setup.exe>
 tundra_build_installer() {
     local version=$1 stage=$2 outfile=$3 work licence status=0
@@ -75,7 +75,7 @@ tundra_build_installer() {
         echo '!macroend'
     } > "$work/licences.nsh"
     makensis -V2 -WX -DVERSION="$version" -DSTAGE="$stage" -DICON="$work/TundraReverb.ico" -DLICENCES="$work/licences.nsh" \
-        -DOUTFILE="$outfile" "$tundra_root/packaging/windows/TundraReverb.nsi" > "$work/makensis.log" 2>&1 || status=$?
+        -DMANUAL="$tundra_manual_name" -DOUTFILE="$outfile" "$tundra_root/packaging/windows/TundraReverb.nsi" > "$work/makensis.log" 2>&1 || status=$?
     [ "$status" -eq 0 ] || { cat "$work/makensis.log" >&2; echo "error: makensis failed (warnings count as errors)" >&2; }
     rm -rf "$work"
     return "$status"

@@ -1,8 +1,10 @@
 ; The Windows setup program: puts the VST3 bundle in the one folder every 64-bit host scans, the
-; licences and the uninstaller under Program Files, and an entry in Windows' list of apps.
+; manual, the licences and the uninstaller under Program Files, the manual's shortcut in the Start
+; menu, and an entry in Windows' list of apps.
 ; Written by make-release.sh, which passes with -D:
 ;   VERSION  the release's version, three numbers (1.0.12)
-;   STAGE    a folder holding the stripped "Tundra Reverb.vst3" bundle and Licences\*.txt
+;   STAGE    a folder holding the stripped "Tundra Reverb.vst3" bundle, the manual and Licences\*.txt
+;   MANUAL   the manual's file name, in STAGE and in the install folder
 ;   ICON     the product's icon (.ico) for the setup program and the uninstaller
 ;   OUTFILE  the setup program to write
 ;   LICENCES an include file whose macro REMOVE_LICENCES deletes each licence file by name
@@ -27,6 +29,9 @@
 !ifndef OUTFILE
     !error "OUTFILE is not defined: build the installer with packaging/windows/make-release.sh"
 !endif
+!ifndef MANUAL
+    !error "MANUAL is not defined: build the installer with packaging/windows/make-release.sh"
+!endif
 !ifndef LICENCES
     !error "LICENCES is not defined: build the installer with packaging/windows/make-release.sh"
 !endif
@@ -45,6 +50,8 @@ RequestExecutionLevel admin
 !define BUNDLE_DIR "$COMMONFILES64\VST3\${BUNDLE}"
 ; Fixed for every version: an upgrade rewrites the same entry instead of adding a second one.
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvane Tundra Reverb"
+; In every user's Start menu, as the plug-in is there for every user; no folder for one shortcut.
+!define MANUAL_SHORTCUT "$SMPROGRAMS\${PRODUCT} Manual.lnk"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -73,7 +80,7 @@ ShowUninstDetails show
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}/Licences/LICENSE.txt"
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "${PRODUCT} ${VERSION} is installed in the VST3 folder:$\r$\n$\r$\n$COMMONFILES64\VST3$\r$\n$\r$\nLet your host rescan its VST3 plug-ins to find it, under ${PUBLISHER}."
+!define MUI_FINISHPAGE_TEXT "${PRODUCT} ${VERSION} is installed in the VST3 folder:$\r$\n$\r$\n$COMMONFILES64\VST3$\r$\n$\r$\nLet your host rescan its VST3 plug-ins to find it, under ${PUBLISHER}.$\r$\n$\r$\nThe manual is in the Start menu: ${PRODUCT} Manual."
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "${PRODUCT} will be removed from your computer. Your presets, favourites and settings stay where they are."
@@ -98,6 +105,7 @@ Function .onInit
         Abort
     ${EndIf}
     SetRegView 64
+    SetShellVarContext all
 FunctionEnd
 
 Section
@@ -119,6 +127,8 @@ Section
     SetOutPath "$INSTDIR\Licences"
     File "${STAGE}/Licences/*.txt"
     SetOutPath "$INSTDIR"
+    File "${STAGE}/${MANUAL}"
+    CreateShortCut "${MANUAL_SHORTCUT}" "$INSTDIR\${MANUAL}"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
 
     ${GetSize} "${BUNDLE_DIR}" "/S=0K" $0 $1 $2
@@ -138,6 +148,7 @@ SectionEnd
 
 Function un.onInit
     SetRegView 64
+    SetShellVarContext all
 FunctionEnd
 
 ; Exactly what the setup program put there. The presets, favourites (Documents\Corvane) and
@@ -158,6 +169,8 @@ Section Uninstall
     ; By name: the folder may hold what the user put there, which is theirs.
     !insertmacro REMOVE_LICENCES
     RMDir "$INSTDIR\Licences"
+    Delete "${MANUAL_SHORTCUT}"
+    Delete "$INSTDIR\${MANUAL}"
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
     RMDir "$PROGRAMFILES64\${PUBLISHER}"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows release files in dist/ from the cross-built bundle in build-windows/ (made by
-# scripts/build-windows): the setup program, a zip to install by hand, and the plug-in's debug
-# symbols in a zip of their own. The shipped DLL is stripped; the symbols file is linked from it.
+# scripts/build-windows) and the manual the Linux build writes: the setup program, a zip to install
+# by hand, and the plug-in's debug symbols in a zip of their own. The shipped DLL is stripped; the symbols file is linked from it.
 # Each run writes all three anew. Usage: bash packaging/windows/make-release.sh
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -16,6 +16,10 @@ objcopy=x86_64-w64-mingw32-objcopy
 
 if [ ! -f "$built_bundle/$dll_in_bundle" ]; then
     echo "error: no Windows bundle at $built_bundle; build it first with: bash scripts/build-windows" >&2
+    exit 1
+fi
+if [ ! -f "$tundra_manual" ]; then
+    echo "error: no manual at $tundra_manual; build it first with: cmake --build build --target tundra_manual" >&2
     exit 1
 fi
 if [ ! -f "$icon" ]; then
@@ -42,6 +46,7 @@ dll="$stage/$bundle_name/$dll_in_bundle"
 pe_header="$(od -An -tu4 -j60 -N4 "$dll" | tr -d ' ')"
 link_time="$(od -An -tu4 -j$((pe_header + 8)) -N4 "$dll" | tr -d ' ')"
 SOURCE_DATE_EPOCH="$link_time" tundra_split_symbols "$objcopy" "$dll" "$symbols"
+cp "$tundra_manual" "$stage/"
 
 # Windows' own editors read CRLF; GPL-3's file gets the name Windows opens as text.
 tundra_write_notices "$work/$tundra_notices_name"
@@ -60,6 +65,10 @@ Install
     the folder every 64-bit VST3 host scans (Windows asks for an administrator's consent),
     then let your host rescan its plug-ins. The setup program
     $(basename "$tundra_windows_installer") does the same for you.
+
+Manual
+    $tundra_manual_name, to open in a web browser. The setup program installs it
+    beside the licences and adds "Tundra Reverb Manual" to the Start menu.
 
 Remove
     Close your hosts and delete C:\\Program Files\\Common Files\\VST3\\Tundra Reverb.vst3.

@@ -2,9 +2,10 @@
 # Installs the Windows release for real, under Wine, in a Wine prefix of its own that is thrown
 # away at the end: a silent install of an older-numbered setup program (built here from the same
 # bundle), this one's silent upgrade over it, the entry in Windows' list of apps, the installed
-# (stripped) bundle rendering the same samples as the build's, a silent uninstall that removes all
-# it installed and none of the user's presets or settings, and both programs' exit codes while a
-# process holds the plug-in's DLL open, as a running host does.
+# (stripped) bundle rendering the same samples as the build's, the manual with its Start-menu
+# shortcut, a silent uninstall that removes all it installed and none of the user's presets or
+# settings, and both programs' exit codes while a process holds the plug-in's DLL open, as a
+# running host does.
 # Needs the release files in dist/ (bash packaging/windows/make-release.sh).
 # Usage: bash packaging/windows/test-install.sh
 set -euo pipefail
@@ -89,6 +90,10 @@ installed_dll="$(unix_path "$vst3_folder")/Contents/x86_64-win/Tundra Reverb.vst
 shipped_dll="$work/shipped.dll"
 unzip -p "$tundra_windows_zip" "Tundra Reverb.vst3/Contents/x86_64-win/Tundra Reverb.vst3" > "$shipped_dll" \
     || tundra_fail "the zip $tundra_windows_zip has no Tundra Reverb.vst3/Contents/x86_64-win/Tundra Reverb.vst3"
+shipped_manual="$work/$tundra_manual_name"
+unzip -p "$tundra_windows_zip" "$tundra_manual_name" > "$shipped_manual" \
+    || tundra_fail "the zip $tundra_windows_zip has no $tundra_manual_name beside the plug-in"
+cmp -s "$shipped_manual" "$tundra_manual" || tundra_fail "the zip's $tundra_manual_name is not the build's manual"
 
 # Loads the bundle at a Windows path with the host check and renders through it into $work/<wav>.
 # Through wine-run, whose retry covers only a start in which Wine quit before the host check
@@ -181,6 +186,11 @@ profile="$("$tundra_wine" cmd /c 'echo %USERPROFILE%' 2> /dev/null | tr -d '\r\n
 appdata="$("$tundra_wine" cmd /c 'echo %APPDATA%' 2> /dev/null | tr -d '\r\n')"
 [[ "$profile" == [Cc]:\\* && "$appdata" == [Cc]:\\* ]] || tundra_fail "Wine gave the user's folders as '$profile' and '$appdata'"
 presets="$(unix_path "$profile\\Documents\\Corvane\\Ember")"
+# The manual's shortcut belongs in every user's Start menu, not the installing user's alone.
+programdata="$("$tundra_wine" cmd /c 'echo %ProgramData%' 2> /dev/null | tr -d '\r\n')"
+[[ "$programdata" == [Cc]:\\* ]] || tundra_fail "Wine gave the folder of every user's data as '$programdata'"
+shortcut="$(unix_path "$programdata\\Microsoft\\Windows\\Start Menu\\Programs\\Tundra Reverb Manual.lnk")"
+own_shortcut="$(unix_path "$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\Tundra Reverb Manual.lnk")"
 settings="$(unix_path "$appdata\\Corvane")"
 for folder in "$presets" "$settings"; do
     mkdir -p "$folder"
@@ -200,9 +210,16 @@ run_windows install.log "$tundra_windows_installer" /S || tundra_fail "the insta
 [ -f "$installed_dll" ] || tundra_fail "no plug-in DLL at $installed_dll after installing"
 cmp -s "$installed_dll" "$shipped_dll" || tundra_fail "the installed DLL differs from the one in $tundra_windows_zip"
 [ ! -e "$(unix_path "$vst3_folder")/Contents/Resources/old.txt" ] || tundra_fail "the upgrade left an older version's file in the bundle"
-for file in Uninstall.exe "${licence_names[@]/#/Licences/}"; do
+for file in Uninstall.exe "${licence_names[@]/#/Licences/}" "$tundra_manual_name"; do
     [ -f "$(unix_path "$install_folder")/$file" ] || tundra_fail "no $install_folder\\$file after installing"
 done
+cmp -s "$(unix_path "$install_folder")/$tundra_manual_name" "$shipped_manual" || tundra_fail "the installed manual is not the zip's"
+[ -f "$shortcut" ] || tundra_fail "no shortcut to the manual in every user's Start menu ($shortcut)"
+[ ! -e "$own_shortcut" ] || tundra_fail "the manual's shortcut is in the installing user's Start menu"
+# A link keeps its target's path, in UTF-16 or in the system's code page: either way, the
+# installed manual's path once the zero bytes are gone.
+tr -d '\0' < "$shortcut" | grep -aqiF "$install_folder\\$tundra_manual_name" \
+    || tundra_fail "the Start menu's Tundra Reverb Manual does not lead to $install_folder\\$tundra_manual_name"
 entries="$(product_entries)"
 [ "$entries" = "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Corvane Tundra Reverb]" ] \
     || tundra_fail "after the upgrade the registry lists the product in other than exactly one 64-bit key:$(printf '\n%s' "$entries")"
@@ -261,6 +278,7 @@ read -r -a arguments <<< "${quiet##*\"}"
 run_windows uninstall.log "$uninstaller" "${arguments[@]}" || tundra_fail "the uninstaller exited with $? (0 expected)"
 [ ! -e "$(unix_path "$vst3_folder")" ] || tundra_fail "the uninstaller left $vst3_folder"
 [ ! -e "$(unix_path "$install_folder")" ] || tundra_fail "the uninstaller left $install_folder"
+[ ! -e "$shortcut" ] || tundra_fail "the uninstaller left the manual's shortcut in the Start menu"
 [ ! -e "$(unix_path 'C:\Program Files\Corvane')" ] || tundra_fail "the uninstaller left the empty C:\\Program Files\\Corvane"
 [ -d "$(unix_path 'C:\Program Files\Common Files\VST3')" ] || tundra_fail "the uninstaller removed the VST3 folder every host shares"
 ! "$tundra_wine" reg query "HKLM\\$uninstall_key" /reg:64 > /dev/null 2>&1 || tundra_fail "the uninstaller left HKLM\\$uninstall_key"
@@ -287,6 +305,8 @@ for name in "${licence_names[@]}"; do
     [ ! -e "$(unix_path "$install_folder")/Licences/$name" ] || tundra_fail "the uninstaller left Licences\\$name"
 done
 [ -f "$notes" ] || tundra_fail "the uninstaller deleted the user's file beside the licences"
+[ ! -e "$(unix_path "$install_folder")/$tundra_manual_name" ] || tundra_fail "the uninstaller left the manual"
+[ ! -e "$shortcut" ] || tundra_fail "the uninstaller left the manual's shortcut in the Start menu"
 ! "$tundra_wine" reg query "HKLM\\$uninstall_key" /reg:64 > /dev/null 2>&1 || tundra_fail "the uninstaller left HKLM\\$uninstall_key"
 release_dll
 "$tundra_wine" wineboot --restart > "$work/restart.log" 2>&1 || tundra_fail "wineboot --restart failed:$(printf '\n'; cat "$work/restart.log")"
@@ -296,5 +316,5 @@ echo "Exit code 2; Windows deleted the DLL at the restart; the user's file besid
 
 echo
 echo "Windows install test passed in $((SECONDS - started)) s: silent install, the apps entry, the installed bundle" \
-    "renders the build's samples, upgrade from $older in place, uninstall keeps presets, favourites and settings," \
+    "renders the build's samples, the manual and its Start-menu shortcut, upgrade from $older in place, uninstall keeps presets, favourites and settings," \
     "exit code 2 (setup and uninstall) with the DLL in use."
