@@ -68,7 +68,8 @@ Install
 
 Manual
     $tundra_manual_name, to open in a web browser. The setup program installs it
-    beside the licences and adds "Tundra Reverb Manual" to the Start menu.
+    into C:\\Program Files\\Corvane\\Tundra Reverb and adds "Tundra Reverb Manual" to
+    the Start menu.
 
 Remove
     Close your hosts and delete C:\\Program Files\\Common Files\\VST3\\Tundra Reverb.vst3.
