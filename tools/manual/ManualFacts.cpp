@@ -23,6 +23,19 @@ std::vector<ParameterFacts> readParameters (ember::EmberProcessor& processor)
     return list;
 }
 
+/** A preset's values as the editor shows them, the style by its name alone. */
+juce::String settingsOf (ember::EmberProcessor& processor, const atlas::FactoryPreset& preset)
+{
+    juce::StringArray parts;
+    for (const auto& [id, value] : preset.values)
+    {
+        auto* p = processor.getValueTreeState().getParameter (id);
+        const auto text = p->getText (p->convertTo0to1 (value), 64);
+        parts.add (id == ember::ids::style ? text : p->getName (64) + " " + text);
+    }
+    return parts.joinIntoString (", ");
+}
+
 /** Where a control sits, as a reader finds it on the picture. */
 juce::String groupOf (ember::EmberEditor& editor, juce::Component& c)
 {
@@ -97,10 +110,10 @@ Facts gatherFacts()
     Facts facts;
     facts.version = atlas::versionString();
     facts.keys = atlas::keyMap();
-    for (const auto& preset : ember::makeFactoryPresets())
-        facts.presets.push_back ({ preset.name, preset.category, preset.description });
-
     ember::EmberProcessor processor;
+    for (const auto& preset : ember::makeFactoryPresets())
+        facts.presets.push_back ({ preset.name, preset.category, preset.description, settingsOf (processor, preset) });
+
     facts.parameters = readParameters (processor);
     std::unique_ptr<juce::AudioProcessorEditor> opened (processor.createEditorIfNeeded());
     auto& editor = dynamic_cast<ember::EmberEditor&> (*opened);

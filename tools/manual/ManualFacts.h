@@ -39,6 +39,7 @@ struct StyleFacts
 struct PresetFacts
 {
     juce::String name, category, description;
+    juce::String settings; ///< what it sets, as the editor shows the values ("Hall, Size 70%, ...")
 };
 
 /** Everything the manual states about the product, read from the product itself. */

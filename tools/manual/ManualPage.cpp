@@ -51,17 +51,26 @@ juce::String parametersTable (const Facts& facts)
 std::optional<juce::String> controlsTable (const Facts& facts, const juce::String& group)
 {
     std::vector<juce::StringArray> rows;
+    bool anyParameter = false;
     for (const auto& c : facts.controls)
     {
         if (c.group != group)
             continue;
         const auto* p = facts.findParameter (c.parameter);
-        rows.push_back ({ juce::String ((int) rows.size() + 1) + ". " + c.title, c.help, p != nullptr ? rangeOf (*p) : juce::String ("–"),
-                          p != nullptr ? p->defaultValue : juce::String ("–") });
+        anyParameter = anyParameter || p != nullptr;
+        rows.push_back ({ juce::String ((int) rows.size() + 1) + ". " + c.title, c.help, p != nullptr ? rangeOf (*p) : juce::String(),
+                          p != nullptr ? p->defaultValue : juce::String() });
     }
     if (rows.empty())
         return std::nullopt;
-    return table (group + ": the controls in the order Tab reaches them", { "Control", "What it does", "Range", "Default" }, rows);
+    const auto caption = group + ": the controls in the order Tab reaches them";
+    if (! anyParameter)
+    {
+        for (auto& row : rows)
+            row.removeRange (2, 2);
+        return table (caption, { "Control", "What it does" }, rows);
+    }
+    return table (caption, { "Control", "What it does", "Range", "Default" }, rows);
 }
 
 juce::String stylesTable (const Facts& facts)
@@ -76,8 +85,9 @@ juce::String presetsTable (const Facts& facts)
 {
     std::vector<juce::StringArray> rows;
     for (const auto& p : facts.presets)
-        rows.push_back ({ p.name, p.category, p.description.isNotEmpty() ? p.description : juce::String ("–") });
-    return table ("The factory presets, in the order the browser lists them", { "Preset", "Category", "Description" }, rows);
+        rows.push_back ({ p.name, p.category, p.description, p.settings });
+    return table ("The factory presets, in the order the browser lists them; each sets what it names and leaves the rest at the defaults",
+                  { "Preset", "Category", "Description", "Settings" }, rows);
 }
 
 juce::String keyboardTable (const Facts& facts)

@@ -139,12 +139,6 @@ std::vector<juce::Component*> controlsWhere (ember::EmberEditor& editor, Predica
     return chosen;
 }
 
-void setPlain (ember::EmberEditor& editor, const juce::String& id, float value)
-{
-    auto* p = dynamic_cast<ember::EmberProcessor&> (*editor.getAudioProcessor()).getValueTreeState().getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-
 /** The screen's handles and cut lines named beside them. */
 Shot labelledScreen (ember::EmberEditor& editor)
 {
@@ -253,19 +247,24 @@ std::vector<Picture> renderPictures()
          "The decay screen at the default settings: a curve of decay time across the frequencies with the handles L, M and H on it, "
          "and two dashed vertical lines, Low Cut at the left and High Cut at the right.",
          "The decay screen: L, M and H set the decay of the lows, the mids and the highs; the dashed lines are the cuts.");
-    add ("decay-screen-dragged", render ([] (ember::EmberEditor& e)
-         {
-             // What dragging M up, L up, H down and both cut lines inwards leaves.
-             setPlain (e, "decay", 4.5f);
-             setPlain (e, "lowDecay", 1.8f);
-             setPlain (e, "highDecay", 0.3f);
-             setPlain (e, "lowCut", 250.0f);
-             setPlain (e, "highCut", 6000.0f);
-             return labelledScreen (e);
-         }),
-         "The decay screen after dragging: a longer decay of 4.5 seconds at M, L higher still, H pulled down so the "
-         "highs die away sooner, and both cut lines moved inwards, to 250 Hz and 6 kHz.",
-         "After a drag: Decay 4.5 s, Low Decay 1.80 ×, High Decay 0.30 ×, Low Cut 250 Hz, High Cut 6.0 kHz.");
+    juce::StringArray dragged;
+    auto afterDrag = render ([&dragged] (ember::EmberEditor& e)
+    {
+        // What dragging M up, L up, H down and both cut lines inwards leaves.
+        auto& state = dynamic_cast<ember::EmberProcessor&> (*e.getAudioProcessor()).getValueTreeState();
+        for (const auto& [id, value] : { std::pair<const char*, float> { "decay", 4.5f }, { "lowDecay", 1.8f }, { "highDecay", 0.3f },
+                                         { "lowCut", 250.0f }, { "highCut", 6000.0f } })
+        {
+            auto* p = state.getParameter (id);
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+            dragged.add (p->getName (64) + " " + p->getCurrentValueAsText());
+        }
+        return labelledScreen (e);
+    });
+    add ("decay-screen-dragged", afterDrag,
+         "The decay screen after dragging: M higher for a longer decay, L higher still, H pulled down so the highs die away "
+         "sooner, and both cut lines moved inwards.",
+         "After a drag: " + dragged.joinIntoString (", ") + ".");
 
     add ("preset-browser", render ([] (ember::EmberEditor& e)
          {
