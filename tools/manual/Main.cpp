@@ -33,7 +33,11 @@ int main (int argc, char** argv)
     // The editor reads the user's stored skin, scale and Default preset: the manual shows the factory state.
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tundra-manual", "");
     home.createDirectory();
+#if JUCE_WINDOWS
+    _putenv_s ("ATLAS_USER_FOLDERS", home.getFullPathName().toRawUTF8());
+#else
     setenv ("ATLAS_USER_FOLDERS", home.getFullPathName().toRawUTF8(), 1);
+#endif
 
     int status = 0;
     {
