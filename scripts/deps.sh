@@ -12,6 +12,7 @@ tundra_packages=(
     libasound2-dev
     xvfb xauth qemu-user
     lv2-dev lilv-utils sordi
+    tidy
 )
 
 tundra_step() { printf '\n==> %s\n' "$*"; }

@@ -319,11 +319,11 @@ void Knob::showMenu()
 
     juce::PopupMenu menu;
     menu.addSectionHeader (parameter->getName (64));
-    menu.addItem (1, defaultValue ? "Reset" : "Reset to default");
-    menu.addItem (2, "Enter value...");
+    menu.addItem (resetItem, defaultValue ? "Reset" : "Reset to default");
+    menu.addItem (enterValueItem, "Enter value...");
     menu.addSeparator();
-    menu.addItem (3, "Copy value");
-    menu.addItem (4, "Paste value", canPasteValue (juce::SystemClipboard::getTextFromClipboard()));
+    menu.addItem (copyValueItem, "Copy value");
+    menu.addItem (pasteValueItem, "Paste value", canPasteValue (juce::SystemClipboard::getTextFromClipboard()));
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                         [safe = juce::Component::SafePointer<Knob> (this)] (int result)
                         {
@@ -334,13 +334,13 @@ void Knob::showMenu()
 
 void Knob::handleMenuResult (int result)
 {
-    if (result == 1)
+    if (result == resetItem)
         resetToDefault();
-    else if (result == 2)
+    else if (result == enterValueItem)
         showTextEntry();
-    else if (result == 3)
+    else if (result == copyValueItem)
         juce::SystemClipboard::copyTextToClipboard (parameter->getText (value, 32));
-    else if (result == 4)
+    else if (result == pasteValueItem)
     {
         // The clipboard may have changed while the menu was open.
         const auto text = juce::SystemClipboard::getTextFromClipboard();

@@ -47,7 +47,16 @@ public:
     void hideTextEntry();
     void showMenu();
 
-    /** What the menu's items do (1 reset, 2 enter value, 3 copy, 4 paste). */
+    /** The right-click menu's item ids. */
+    enum MenuItem
+    {
+        resetItem = 1,
+        enterValueItem,
+        copyValueItem,
+        pasteValueItem
+    };
+
+    /** What the menu's items do. */
     void handleMenuResult (int result);
 
     /** "Paste value" takes only short texts that hold a digit. */

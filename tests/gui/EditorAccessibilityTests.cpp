@@ -6,6 +6,7 @@
 #include "atlas/gui/shell/PresetBrowser.h"
 #include "ember/gui/EmberScreenItem.h"
 #include "tests/gui/support/OpenEditor.h"
+#include "tests/gui/support/MouseEvents.h"
 
 #include <algorithm>
 #include <map>
@@ -201,8 +202,7 @@ TEST_P (HelpText, EveryHelpTextIsShownWholeWithinTheWindow)
     for (auto* c : helped)
     {
         const auto text = atlas::helpOf (*c);
-        const juce::MouseEvent over { juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                      c, c, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false };
+        const auto over = tundra::test::mouseEventAt (*c, {}, {}, 0);
         footer.mouseMove (over);
         const auto layout = footer.textLayout();
         EXPECT_EQ (layout.lines.joinIntoString (" "), text);

@@ -124,13 +124,23 @@ TEST_F (EditorFocus, ADisabledControlHandsTheKeyboardToTheNextOne)
     auto& screen = editor->getScreen();
     juce::Component* const controls[] { &knob (ember::ids::decay), &screen.getItemControl (ember::EmberScreen::midHandle),
                                         &screen.getItemControl (ember::EmberScreen::lowHandle) };
+    // The screen takes the parameters on a display frame, which a display may not send (Wine):
+    // asked directly too, as a frame would.
+    const auto enabledBecomes = [&] (juce::Component* control, bool enabled)
+    {
+        return tundra::test::dispatchMessagesUntil ([&]
+        {
+            screen.refresh();
+            return control->isEnabled() == enabled;
+        });
+    };
     for (auto* control : controls)
     {
         freeze->setValueNotifyingHost (0.0f);
-        ASSERT_TRUE (tundra::test::dispatchMessagesUntil ([&] { return control->isEnabled(); })) << control->getTitle();
+        ASSERT_TRUE (enabledBecomes (control, true)) << control->getTitle();
         ASSERT_TRUE (focusOn (*control)) << control->getTitle();
         freeze->setValueNotifyingHost (1.0f);
-        ASSERT_TRUE (tundra::test::dispatchMessagesUntil ([&] { return ! control->isEnabled(); })) << control->getTitle();
+        ASSERT_TRUE (enabledBecomes (control, false)) << control->getTitle();
         auto* expected = nextReachableAfter (*control);
         ASSERT_NE (expected, nullptr);
         EXPECT_EQ (focused(), expected) << control->getTitle() << " handed the keyboard to "

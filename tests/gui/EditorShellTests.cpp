@@ -4,6 +4,7 @@
 #include "atlas/presets/SettingsStore.h"
 #include "ember/dsp/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
+#include "tests/gui/support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,7 @@ protected:
 
     juce::MouseEvent mouseOver (juce::Component& c)
     {
-        return { juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &c, &c, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false };
+        return tundra::test::mouseEventAt (c, {}, {}, 0);
     }
 
     ember::EmberProcessor processor;

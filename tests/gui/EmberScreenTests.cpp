@@ -7,6 +7,7 @@
 #include "gallery/Gallery.h"
 #include "tests/gui/support/OpenEditor.h"
 #include "tests/support/ParameterAccess.h"
+#include "tests/gui/support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -83,9 +84,7 @@ protected:
 
     juce::MouseEvent event (juce::Point<float> at, Mods mods, int clicks = 1)
     {
-        return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 screen.get(), screen.get(), juce::Time::getCurrentTime(), pressedAt, juce::Time::getCurrentTime(),
-                 clicks, false };
+        return tundra::test::mouseEventAt (*screen, at, mods, clicks, pressedAt);
     }
 
     void press (int item, Mods mods = left)

@@ -7,6 +7,7 @@
 #include "ember/dsp/EmberProcessor.h"
 #include "tests/support/ParameterAccess.h"
 #include "tests/support/SilentProduct.h"
+#include "tests/gui/support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -87,9 +88,7 @@ protected:
 
     juce::MouseEvent event (juce::Point<float> at, Mods mods, int clicks = 1)
     {
-        return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 knob.get(), knob.get(), juce::Time::getCurrentTime(), pressedAt, juce::Time::getCurrentTime(),
-                 clicks, false };
+        return tundra::test::mouseEventAt (*knob, at, mods, clicks, pressedAt);
     }
 
     void press (juce::Point<float> at, Mods mods = left, int clicks = 1)
@@ -393,8 +392,7 @@ TEST_F (KnobTest, AClickOutsideTheTextEntryClosesItAndStaleClosesAreIgnored)
     juce::Component elsewhere;
     const auto clickOn = [] (juce::Component& c)
     {
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, left, 1.0f, 0.0f, 0.0f, 0.0f,
-                                 0.0f, &c, &c, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+        return tundra::test::mouseEventAt (c, {}, left);
     };
 
     k.showTextEntry();

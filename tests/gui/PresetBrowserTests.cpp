@@ -3,6 +3,7 @@
 #include "tests/support/SilentProduct.h"
 #include "atlas/presets/PresetFiles.h"
 #include "tools/hosting/BundleHost.h"
+#include "tests/gui/support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,7 @@ void deliverPostedMessages()
 
 juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys::leftButtonModifier,
-             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false };
+    return tundra::test::mouseEventAt (component, position, juce::ModifierKeys::leftButtonModifier);
 }
 
 void click (juce::Component& component, juce::Point<float> at)

@@ -7,18 +7,17 @@
 #include "atlas/gui/onyx/GlassDropdown.h"
 #include "atlas/gui/onyx/PearlKey.h"
 #include "ember/dsp/EmberProcessor.h"
+#include "tests/gui/support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using tundra::test::mouseEventAt;
+
 juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods = {})
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false };
+    return mouseEventAt (component, position, mods);
 }
 
 const juce::KeyPress returnKey (juce::KeyPress::returnKey);

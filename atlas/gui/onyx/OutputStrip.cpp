@@ -12,10 +12,8 @@ namespace atlas::onyx
 {
 namespace
 {
-constexpr float floorDb = -120.0f;
-constexpr float clipDb = -0.001f;
-constexpr float fallDbPerSecond = 15.0f;
-constexpr double holdSeconds = 1.5;
+constexpr float floorDb = MeterBallistics::floorDb;
+constexpr float clipDb = MeterBallistics::clipDb;
 constexpr float barWidth = 14.4f;
 constexpr float barX[2] { 30.4f, 50.4f };
 constexpr float lampX[2] { 37.6f, 57.6f };
@@ -24,11 +22,6 @@ constexpr int panelTexture = 37; // the texture variant of the strip's panel
 constexpr float lampRadius = 2.6f;
 const juce::Colour red { 0xffff3b30 };
 const juce::Colour shade { juce::Colour::fromRGB (16, 14, 24) };
-
-float toDb (float peak)
-{
-    return peak > 0.0f ? juce::jmax (floorDb, 20.0f * std::log10 (peak)) : floorDb;
-}
 
 float snap (float y, float pixelScale)
 {
@@ -100,32 +93,17 @@ void OutputStrip::setAttachedComponent (juce::Component* component, int knobInde
 juce::Rectangle<int> OutputStrip::onFrame (double nowSeconds)
 {
     const auto dt = frameInterval (lastFrameTime, nowSeconds);
-    clock += dt;
-
     const auto reading = source.collect();
-    for (int c = 0; c < 2; ++c)
+    std::array<std::optional<float>, 2> peaks;
+    for (size_t c = 0; c < peaks.size(); ++c)
     {
         // A mono source shows the same signal on both bars.
-        const auto from = reading.numChannels < 2 ? 0 : c;
-        const bool newData = reading.count[from] > 0;
-        const auto d = toDb (reading.peak[from]);
-        auto& ch = channel[c];
-
-        ch.level = juce::jmax (floorDb, ch.level - fallDbPerSecond * (float) dt, newData ? d : floorDb);
-        if (d >= ch.hold || clock - ch.holdTime > holdSeconds)
-        {
-            ch.hold = ch.level;
-            ch.holdTime = clock;
-        }
-        if (newData)
-        {
-            ch.clip = ch.clip || d >= clipDb;
-            if (! readout)
-                maxPeak = juce::jmax (maxPeak, d);
-        }
+        const auto from = reading.numChannels < 2 ? 0 : (int) c;
+        if (reading.count[from] > 0)
+            peaks[c] = reading.peak[from];
     }
-    if (readout)
-        maxPeak = readout();
+    ballistics.process (dt, peaks);
+    maxPeak = readout ? readout() : ballistics.loudestPeak();
 
     // Every repaint costs the host a paint, an image upload and wake-ups; beyond 60 Hz the eye
     // gains nothing from a meter. Displays without a rate make JUCE tick at 100 Hz.
@@ -164,7 +142,7 @@ OutputStrip::Shown OutputStrip::shownNow() const
     Shown now;
     for (int c = 0; c < 2; ++c)
     {
-        const auto& ch = channel[c];
+        const auto& ch = ballistics.channel (c);
         now.barTop[c] = ch.level > -60.0f ? pixelRow (ch.level) : -1;
         now.holdY[c] = ch.hold > -60.0f ? pixelRow (ch.hold) : -1;
         now.holdRed[c] = ch.hold >= clipDb;
@@ -175,12 +153,7 @@ OutputStrip::Shown OutputStrip::shownNow() const
 
 void OutputStrip::resetPeak()
 {
-    for (auto& ch : channel)
-    {
-        ch.hold = ch.level;
-        ch.holdTime = clock;
-        ch.clip = false;
-    }
+    ballistics.reset();
     maxPeak = floorDb;
     if (onPeakReset)
         onPeakReset();
@@ -269,16 +242,16 @@ void OutputStrip::paint (juce::Graphics& g)
                       maxPeak >= clipDb ? red : juce::Colour (0xfff4f4f7));
 
     for (int c = 0; c < 2; ++c)
-        if (channel[c].clip)
+        if (ballistics.channel (c).clip)
             paintClipLamp (g, { lampX[c], lampY });
 
     for (int c = 0; c < 2; ++c)
-        if (channel[c].level > -60.0f)
-            paintBar (g, barX[c], snap (dbToY (channel[c].level), pixelScale), bottom, 1.0f, pixelScale);
+        if (ballistics.channel (c).level > -60.0f)
+            paintBar (g, barX[c], snap (dbToY (ballistics.channel (c).level), pixelScale), bottom, 1.0f, pixelScale);
 
     for (int c = 0; c < 2; ++c)
     {
-        const auto hold = channel[c].hold;
+        const auto hold = ballistics.channel (c).hold;
         if (hold <= -60.0f)
             continue;
         g.setColour (hold >= clipDb ? red : juce::Colours::white.withAlpha (0.95f));

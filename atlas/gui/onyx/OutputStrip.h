@@ -1,6 +1,8 @@
 #pragma once
 
 #include "atlas/gui/Control.h"
+#include "atlas/gui/MeterBallistics.h"
+#include "atlas/gui/MeterBallistics.h"
 #include "atlas/gui/onyx/Finish.h"
 #include "atlas/gui/onyx/Panel.h"
 
@@ -19,7 +21,7 @@ class LevelMeterSource;
 namespace atlas::onyx
 {
 /** The vertical output section of an onyx editor: a stereo peak meter with peak readout, hold
-    markers, latched clip lamps and a dB scale, with the output knobs stacked below. It owns all
+    markers, latched clip lamps and a dB scale, with the output knobs stacked below. It owns the
     meter ballistics; the audio thread only accumulates into the source. Pictures feed it by
     adding a block to the source and calling onFrame. */
 class OutputStrip : public juce::Component
@@ -58,14 +60,8 @@ public:
     /** The vertical position of a level on the bars, hold markers and scale. */
     float dbToY (float dB) const;
 
-    struct Channel
-    {
-        float level = -120.0f;    ///< dB
-        float hold = -120.0f;     ///< dB
-        double holdTime = 0.0;    ///< seconds on the strip's clock
-        bool clip = false;
-    };
-    const Channel& getChannel (int index) const { return channel[index]; }
+    using Channel = MeterBallistics::Channel;
+    const Channel& getChannel (int index) const { return ballistics.channel (index); }
     float getMaxPeak() const noexcept { return maxPeak; }
 
     /** The readout's text: one decimal with a real minus sign, "-" at or below -100 dB. */
@@ -130,9 +126,9 @@ private:
     juce::String caption;
     juce::Component* attachedComponent = nullptr;
     int attachedIndex = -1;
-    Channel channel[2];
-    float maxPeak = -120.0f;
-    double clock = 0.0;
+    MeterBallistics ballistics;
+    /** The peak the readout shows: the ballistics' loudest, or what readout gives. */
+    float maxPeak = MeterBallistics::floorDb;
     juce::Rectangle<float> barWell, readoutBox;
     PanelCache panelCache;
     juce::Image still;
