@@ -320,7 +320,7 @@ TEST_F (KnobTest, WheelStepTooSmallForTheParameterIsTakenAgainAndStopsAtTheEnd)
     atlas::Knob k (steps, &small.getUndoManager(), "Steps", atlas::Knob::Style::unipolar);
     juce::MouseWheelDetails details {};
     details.deltaY = -notch;
-    const auto at = event ({ 10, 10 }, {});
+    const auto at = tundra::test::mouseEventAt (k, { 10, 10 });
 
     k.mouseWheelMove (at, details); // 50 - 5 snaps back to 50, so the grid is stepped again
     EXPECT_FLOAT_EQ (steps.convertFrom0to1 (steps.getValue()), 40.0f);
