@@ -14,6 +14,18 @@
 
 namespace ember
 {
+namespace
+{
+    atlas::AtlasProcessor::Options reverbOptions()
+    {
+        atlas::AtlasProcessor::Options options;
+        options.sidechain = true;
+        options.monoToStereo = true;
+        options.keptOnLoad = keptOnLoad;
+        return options;
+    }
+} // namespace
+
 template <typename Parameter>
 Parameter* EmberProcessor::parameter (const juce::String& id)
 {
@@ -23,7 +35,7 @@ Parameter* EmberProcessor::parameter (const juce::String& id)
 }
 
 EmberProcessor::EmberProcessor()
-    : atlas::AtlasProcessor (createParameterLayout(), productCode, makeFactoryPresets(), { true, true }),
+    : atlas::AtlasProcessor (createParameterLayout(), productCode, makeFactoryPresets(), reverbOptions()),
       size (parameter<juce::AudioParameterFloat> (ids::size)),
       decay (parameter<juce::AudioParameterFloat> (ids::decay)),
       predelay (parameter<juce::AudioParameterFloat> (ids::predelay)),
