@@ -15,7 +15,7 @@ class ShellWithPanel : public atlas::AtlasEditor
 {
 public:
     explicit ShellWithPanel (atlas::AtlasProcessor& owner)
-        : atlas::AtlasEditor (owner, "Ember", ember::EmberEditor::accentColours(), 820, 620)
+        : atlas::AtlasEditor (owner, ember::EmberEditor::identity(), ember::EmberEditor::accentColours(), 820, 620)
     {
         atlas::setHelp (panel, "Panel help");
         atlas::setHelp (helpedChild, "Child help");

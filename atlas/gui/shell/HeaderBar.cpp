@@ -134,9 +134,9 @@ std::unique_ptr<juce::AccessibilityHandler> HeaderBar::PresetField::createAccess
 }
 
 //==============================================================================
-HeaderBar::HeaderBar (AtlasProcessor& processorToMirror, const juce::String& code)
+HeaderBar::HeaderBar (AtlasProcessor& processorToMirror, ProductIdentity identity)
     : processor (processorToMirror),
-      productCode (code),
+      product (std::move (identity)),
       presetField (std::make_unique<PresetField>()),
       previousButton (previousIcon(), "Previous preset"),
       nextButton (nextIcon(), "Next preset"),
@@ -386,7 +386,7 @@ juce::PopupMenu HeaderBar::buildSettingsMenu()
 {
     const auto safe = juce::Component::SafePointer<HeaderBar> (this);
     juce::PopupMenu menu;
-    menu.addSectionHeader (productKindName (productCode) + "  v" + versionString());
+    menu.addSectionHeader (product.kindName + "  v" + versionString());
 
     const auto stored = storedInterfaceScale (processor.getValueTreeState().state);
     juce::PopupMenu sizes;
@@ -426,14 +426,5 @@ juce::PopupMenu HeaderBar::buildSettingsMenu()
 void HeaderBar::showSettingsMenu()
 {
     buildSettingsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&settingsButton));
-}
-
-juce::String productKindName (const juce::String& productCode)
-{
-    static const std::pair<const char*, const char*> kinds[] { { "Ember", "Reverb" } };
-    for (const auto& [code, kind] : kinds)
-        if (productCode == code)
-            return kind;
-    return productCode;
 }
 } // namespace atlas
