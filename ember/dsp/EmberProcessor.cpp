@@ -5,7 +5,6 @@
 #include "FactoryPresets.h"
 #include "SettingsMapping.h"
 #include "atlas/presets/Snapshot.h"
-#include "ember/gui/EmberEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,13 +73,6 @@ double EmberProcessor::getTailLengthSeconds() const
 
     const auto bandFactor = juce::jmax (1.0f, lowDecayCurve (lowDecay->get()), highDecayCurve (highDecay->get()));
     return (double) (bandFactor * decay->get() * 1.15f * (4.0f / 3.0f) + predelay->get() / 1000.0f + 0.3f + 0.1f);
-}
-
-juce::AudioProcessorEditor* EmberProcessor::createEditor()
-{
-    // The reverb is drawn only in the onyx skin.
-    atlas::AtlasEditor::forcedSkin() = atlas::Skin::onyx;
-    return new EmberEditor (*this);
 }
 
 juce::MemoryBlock EmberProcessor::upgradeLevelMatch (const void* data, int sizeInBytes)
@@ -340,8 +332,3 @@ void EmberProcessor::valueTreeRedirected (juce::ValueTree&)
     presetChanged = true;
 }
 } // namespace ember
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new ember::EmberProcessor();
-}
