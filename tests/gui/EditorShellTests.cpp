@@ -1,7 +1,7 @@
 #include "atlas/gui/Help.h"
 #include "atlas/gui/Palette.h"
+#include "atlas/gui/StoredSkin.h"
 #include "atlas/gui/shell/AtlasEditor.h"
-#include "atlas/presets/SettingsStore.h"
 #include "ember/dsp/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
 #include "tests/gui/support/MouseEvents.h"

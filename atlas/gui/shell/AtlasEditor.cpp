@@ -3,9 +3,9 @@
 #include "atlas/gui/FocusOrder.h"
 #include "atlas/gui/HostKeyboard.h"
 #include "atlas/gui/LookAndFeel.h"
+#include "atlas/gui/StoredSkin.h"
 #include "atlas/gui/shell/InterfaceScale.h"
 #include "atlas/gui/shell/PresetBrowser.h"
-#include "atlas/presets/SettingsStore.h"
 #include "atlas/processor/AtlasProcessor.h"
 
 namespace atlas
