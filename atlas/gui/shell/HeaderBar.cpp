@@ -4,7 +4,7 @@
 
 #include "atlas/gui/Help.h"
 #include "atlas/gui/Palette.h"
-#include "atlas/gui/onyx/PressHandler.h"
+#include "atlas/gui/PressHandler.h"
 #include "atlas/gui/shell/PresetBrowser.h"
 #include "atlas/gui/shell/AtlasEditor.h"
 #include "atlas/gui/shell/InterfaceScale.h"
@@ -128,9 +128,9 @@ bool HeaderBar::PresetField::keyPressed (const juce::KeyPress& key)
 
 std::unique_ptr<juce::AccessibilityHandler> HeaderBar::PresetField::createAccessibilityHandler()
 {
-    return std::make_unique<onyx::PressHandler> (
+    return std::make_unique<PressHandler> (
         *this, juce::AccessibilityRole::comboBox, [this] { press(); }, std::function<juce::AccessibleState()>(),
-        juce::AccessibilityHandler::Interfaces { std::make_unique<onyx::TextValue> ([this] { return valueText(); }) });
+        juce::AccessibilityHandler::Interfaces { std::make_unique<TextValue> ([this] { return valueText(); }) });
 }
 
 //==============================================================================
