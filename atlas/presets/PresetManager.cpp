@@ -65,7 +65,7 @@ void PresetManager::setPresetName (const juce::String& name)
 void PresetManager::announceLoad (const juce::String& name)
 {
     // A property set to the value it has sends nothing, yet a reload is a load all the same:
-    // listeners (the reverb flushes its tail) hear of every one.
+    // listeners (a product may clear what it still sounds) hear of every one.
     if (getCurrentPresetName() == name && state.state.hasProperty (presetNameProperty))
         state.state.sendPropertyChangeMessage (presetNameProperty);
     else
