@@ -91,10 +91,8 @@ if(WIN32)
     _juce_add_resources_rc(TundraReverb TundraReverb_VST3)
 endif()
 
-# The embedded typefaces (each family's OFL licence lies beside its files) and the maker's logo.
-file(GLOB TUNDRA_RESOURCES CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/resources/fonts/*.ttf"
-    "${PROJECT_SOURCE_DIR}/resources/logo/*.png")
+# The maker's logo; the framework embeds its own typefaces (atlas/CMakeLists.txt).
+file(GLOB TUNDRA_RESOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/logo/*.png")
 juce_add_binary_data(TundraResources NAMESPACE TundraBinary HEADER_NAME TundraBinary.h SOURCES ${TUNDRA_RESOURCES})
 set_target_properties(TundraResources PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(TundraReverb PRIVATE TundraResources)

@@ -3,6 +3,7 @@
 #include "ember/dsp/FactoryPresets.h"
 #include "support/ParameterAccess.h"
 #include "support/SafeToPlay.h"
+#include "support/SilentProduct.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ protected:
     {
         manager.reset();
         manager = std::make_unique<atlas::PresetManager> (processor.getValueTreeState(), processor.getUndoGrouping(), "Ember",
-                                                          ember::makeFactoryPresets(), documents);
+                                                          ember::makeFactoryPresets(), ember::keptOnLoad, documents);
     }
 
     juce::RangedAudioParameter& param (const char* id) { return *processor.getValueTreeState().getParameter (id); }
@@ -241,5 +242,49 @@ TEST (ManagerStartUp, NumbersInTheDefaultThatAreNotFiniteLoadAsDefaults)
     EXPECT_NEAR (tundra::test::plainValue (s, "width"), 150.0f, 1.0e-3f);
     EXPECT_TRUE (tundra::test::safeToPlay (p));
     file.deleteFile();
+}
+// What a load leaves alone is the product's to say: the frame keeps nothing of its own accord,
+// whatever the product is called and whatever its parameters are named.
+TEST (ManagerKeptOnLoad, LeavesExactlyTheParametersTheProductNames)
+{
+    juce::MessageManager::getInstance();
+    const auto documents = juce::File::createTempFile ("documents");
+    ASSERT_TRUE (documents.createDirectory());
+
+    tundra::test::SilentProduct::ParameterList parameters;
+    for (const auto* id : { "levelMatch", "mix", "tone" })
+        parameters.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id, 0.0f, 1.0f, 0.5f));
+    tundra::test::SilentProduct product (std::move (parameters), "Ember");
+    auto& state = product.getValueTreeState();
+    const atlas::FactoryPreset preset { "Bright", "Test", { { "levelMatch", 0.9f }, { "mix", 0.9f }, { "tone", 0.9f } }, {} };
+
+    struct Case
+    {
+        const char* what;
+        atlas::KeptOnLoad keep;
+        bool presetLoad;
+        float levelMatch, mix, tone; // after the load, every parameter having been 0.2 before it
+    };
+    const Case cases[] {
+        { "a preset, nothing kept", {}, true, 0.9f, 0.9f, 0.9f },
+        { "Init, nothing kept", {}, false, 0.5f, 0.5f, 0.5f },
+        { "a preset, one kept always and one for presets", { { "levelMatch" }, { "mix" } }, true, 0.2f, 0.2f, 0.9f },
+        { "Init, one kept always and one for presets", { { "levelMatch" }, { "mix" } }, false, 0.2f, 0.5f, 0.5f },
+        { "an ID the product lacks", { { "absent" }, { "absent" } }, true, 0.9f, 0.9f, 0.9f },
+    };
+    for (const auto& c : cases)
+    {
+        atlas::PresetManager manager (state, product.getUndoGrouping(), "Ember", { preset }, c.keep, documents);
+        for (const auto* id : { "levelMatch", "mix", "tone" })
+            tundra::test::setPlainValue (state, id, 0.2f);
+        if (c.presetLoad)
+            manager.loadPreset (0);
+        else
+            manager.loadInit();
+        EXPECT_NEAR (tundra::test::plainValue (state, "levelMatch"), c.levelMatch, 1.0e-6f) << c.what;
+        EXPECT_NEAR (tundra::test::plainValue (state, "mix"), c.mix, 1.0e-6f) << c.what;
+        EXPECT_NEAR (tundra::test::plainValue (state, "tone"), c.tone, 1.0e-6f) << c.what;
+    }
+    documents.deleteRecursively();
 }
 } // namespace

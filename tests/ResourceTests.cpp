@@ -1,3 +1,4 @@
+#include "AtlasTypefaces.h"
 #include "TundraBinary.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -24,7 +25,7 @@ TEST (EmbeddedTypefaces, EveryFaceLoadsAsItsFamilyAndStyleAndDrawsTheMultiplicat
     for (const auto& [resource, family, style] : faces)
     {
         int size = 0;
-        const auto* data = TundraBinary::getNamedResource (resource, size);
+        const auto* data = AtlasTypefaces::getNamedResource (resource, size);
         ASSERT_NE (data, nullptr) << resource;
         const auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
         ASSERT_NE (typeface, nullptr) << resource;

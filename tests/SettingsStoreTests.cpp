@@ -1,3 +1,4 @@
+#include "atlas/gui/StoredSkin.h"
 #include "atlas/presets/SettingsStore.h"
 #include "atlas/presets/UserFolders.h"
 #include "ember/dsp/EmberProcessor.h"

@@ -2,7 +2,7 @@
 
 #include "atlas/gui/Palette.h"
 
-#include "TundraBinary.h"
+#include "AtlasTypefaces.h"
 
 #include <array>
 
@@ -129,7 +129,7 @@ public:
         if (plain == nullptr)
         {
             int size = 0;
-            const auto* data = TundraBinary::getNamedResource (faceFiles[index].resource, size);
+            const auto* data = AtlasTypefaces::getNamedResource (faceFiles[index].resource, size);
             plain = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
         }
         if (! tabular || plain == nullptr)

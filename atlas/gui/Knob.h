@@ -7,7 +7,7 @@
 #include "atlas/gui/Palette.h"
 #include "atlas/gui/SliderKeys.h"
 #include "atlas/gui/Wheel.h"
-#include "atlas/gui/onyx/Finish.h"
+#include "atlas/gui/PanelFinish.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -164,7 +164,7 @@ public:
     float wheelRemainder = 0.0f;
 
     /** Optional; the onyx value box's finish, read at every paint; purple without it. */
-    std::function<onyx::Finish()> finish;
+    std::function<Finish()> finish;
 
 private:
     void parameterChanged (float plainValue);

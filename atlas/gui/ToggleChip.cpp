@@ -7,7 +7,6 @@
 #include "atlas/gui/Help.h"
 #include "atlas/gui/Palette.h"
 #include "atlas/gui/PressHandler.h"
-#include "atlas/gui/onyx/PressHandler.h"
 
 namespace atlas
 {
@@ -129,7 +128,7 @@ void ToggleChip::enablementChanged()
 std::unique_ptr<juce::AccessibilityHandler> ToggleChip::createAccessibilityHandler()
 {
     return pressHandler (*this, juce::AccessibilityRole::toggleButton, [this] { toggle(); },
-                         [this] { return onyx::checkableState (*this, on); });
+                         [this] { return checkableState (*this, on); });
 }
 
 void ToggleChip::paint (juce::Graphics& g)

@@ -20,28 +20,15 @@ namespace
                 undo.recordNow (*parameter);
             }
     }
-
-    /** A release left above its minimum while automatic release is on is brought down. */
-    void applyAutoRelease (juce::AudioProcessorValueTreeState& state, UndoGrouping& undo)
-    {
-        auto* autoRelease = state.getParameter ("autoRelease");
-        auto* release = state.getParameter ("release");
-        if (autoRelease != nullptr && release != nullptr && autoRelease->getValue() >= 0.5f && release->getValue() > 0.0001f)
-        {
-            release->setValueNotifyingHost (0.0f);
-            undo.recordNow (*release);
-        }
-    }
 } // namespace
 
 std::vector<std::pair<juce::RangedAudioParameter*, float>> captureKeptParameters (juce::AudioProcessorValueTreeState& state,
-                                                                                  const juce::String& productCode, bool forPresetLoad)
+                                                                                  const KeptOnLoad& keep, bool forPresetLoad)
 {
     std::vector<std::pair<juce::RangedAudioParameter*, float>> kept;
-    juce::StringArray ids { "autoGain", "levelMatch" };
-    // In the reverb a preset never changes the wet/dry amount either.
-    if (forPresetLoad && productCode == "Ember")
-        ids.add ("mix");
+    auto ids = keep.always;
+    if (forPresetLoad)
+        ids.addArray (keep.presetLoadsToo);
     for (const auto& id : ids)
         if (auto* p = state.getParameter (id))
             kept.emplace_back (p, p->getValue());
@@ -49,8 +36,8 @@ std::vector<std::pair<juce::RangedAudioParameter*, float>> captureKeptParameters
 }
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& s, UndoGrouping& u, const juce::String& code,
-                              std::vector<FactoryPreset> presets, const juce::File& documentsFolder)
-    : state (s), undo (u), productCode (code), locations (code, documentsFolder), factoryPresets (std::move (presets))
+                              std::vector<FactoryPreset> presets, KeptOnLoad keep, const juce::File& documentsFolder)
+    : state (s), undo (u), productCode (code), keptOnLoad (std::move (keep)), locations (code, documentsFolder), factoryPresets (std::move (presets))
 {
     rescan();
     favourites = readFavourites (locations.favourites);
@@ -78,7 +65,7 @@ void PresetManager::setPresetName (const juce::String& name)
 void PresetManager::announceLoad (const juce::String& name)
 {
     // A property set to the value it has sends nothing, yet a reload is a load all the same:
-    // listeners (the reverb flushes its tail) hear of every one.
+    // listeners (a product may clear what it still sounds) hear of every one.
     if (getCurrentPresetName() == name && state.state.hasProperty (presetNameProperty))
         state.state.sendPropertyChangeMessage (presetNameProperty);
     else
@@ -153,7 +140,7 @@ void PresetManager::loadPreset (int index)
     if (! isValidIndex (index))
         return;
     const auto named = undo.beginNamedChange ("Load preset");
-    const auto kept = captureKeptParameters (state, productCode, true);
+    const auto kept = captureKeptParameters (state, keptOnLoad, true);
     const auto& entry = entries[(size_t) index];
     if (entry.isFactory)
     {
@@ -172,7 +159,6 @@ void PresetManager::loadPreset (int index)
         resetToDefaults (state);
         applySnapshot (state, *tree);
     }
-    applyAutoRelease (state, undo);
     restoreKept (kept, undo);
     currentIndex = index;
     announceLoad (entry.name);
@@ -183,7 +169,7 @@ void PresetManager::loadDefault()
 {
     {
         const auto named = undo.beginNamedChange ("Load default");
-        const auto kept = captureKeptParameters (state, productCode, false);
+        const auto kept = captureKeptParameters (state, keptOnLoad, false);
         applyDefaultFile();
         restoreKept (kept, undo);
     }
@@ -196,7 +182,7 @@ void PresetManager::loadInit()
 {
     {
         const auto named = undo.beginNamedChange ("Load init");
-        const auto kept = captureKeptParameters (state, productCode, false);
+        const auto kept = captureKeptParameters (state, keptOnLoad, false);
         resetToDefaults (state);
         restoreKept (kept, undo);
     }

@@ -9,6 +9,14 @@
 
 namespace atlas
 {
+/** The parameters a load leaves as they were, by ID: those in always on every load (preset,
+    Init, Default), those in presetLoadsToo on a preset load only. IDs the product lacks are
+    skipped. */
+struct KeptOnLoad
+{
+    juce::StringArray always, presetLoadsToo;
+};
+
 /** Everything the user can do with presets: the factory and user list, favourites, the Init
     and Default starting points, loading and stepping, saving, renaming and deleting, and the
     edited mark. The current preset's name lives in the state tree as "presetName".
@@ -38,7 +46,7 @@ public:
     /** Builds the list, reads the favourites and applies a stored Default preset (not undoable).
         documentsFolder stands in for the user's documents folder (tests). */
     PresetManager (juce::AudioProcessorValueTreeState& state, UndoGrouping& undo, const juce::String& productCode,
-                   std::vector<FactoryPreset> factoryPresets,
+                   std::vector<FactoryPreset> factoryPresets, KeptOnLoad keptOnLoad = {},
                    const juce::File& documentsFolder = userFolders().documents);
 
     const std::vector<Entry>& getEntries() const noexcept { return entries; }
@@ -88,6 +96,7 @@ private:
     juce::AudioProcessorValueTreeState& state;
     UndoGrouping& undo;
     const juce::String productCode;
+    const KeptOnLoad keptOnLoad;
     const PresetLocations locations;
     juce::String referenceName;
     bool referenceLoaded = false;
@@ -98,8 +107,8 @@ private:
     int currentIndex = -1;
 };
 
-/** The parameters a load leaves as they were ("autoGain", "levelMatch", and for a preset load in
-    this product also "mix"), with their normalised values, to be put back after the load. */
+/** The parameters a load leaves as they were, with their normalised values, to be put back
+    after the load. */
 std::vector<std::pair<juce::RangedAudioParameter*, float>> captureKeptParameters (juce::AudioProcessorValueTreeState& state,
-                                                                                  const juce::String& productCode, bool forPresetLoad);
+                                                                                  const KeptOnLoad& keep, bool forPresetLoad);
 } // namespace atlas

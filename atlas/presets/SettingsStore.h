@@ -1,7 +1,5 @@
 #pragma once
 
-#include "atlas/gui/Skin.h"
-
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace atlas
@@ -15,10 +13,4 @@ juce::PropertiesFile::Options settingsStoreOptions();
 
 /** Where the settings file lies: as the options place it, or in the redirected user folders. */
 juce::File settingsStoreFile();
-
-/** The stored skin: dark only when the text is exactly "dark". */
-Skin readStoredSkin (juce::PropertiesFile& store = settingsStore());
-
-/** Stores the skin choice and saves at once, so it is on disk before the menu closes. */
-void storeSkin (Skin skin, juce::PropertiesFile& store = settingsStore());
 } // namespace atlas

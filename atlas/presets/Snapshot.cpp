@@ -55,13 +55,6 @@ juce::ValueTree captureSnapshot (juce::AudioProcessorValueTreeState& state)
                                                               { snapshot::value, (double) p.convertFrom0to1 (p.getValue()) } }),
                           nullptr);
     });
-
-    // A release at its minimum is stored as automatic release switched on.
-    auto* release = state.getParameter ("release");
-    if (release != nullptr && state.getParameter ("autoRelease") != nullptr)
-        for (auto child : tree)
-            if (child[snapshot::id].toString() == "autoRelease")
-                child.setProperty (snapshot::value, release->getValue() <= 0.0001f ? 1.0 : 0.0, nullptr);
     return tree;
 }
 
@@ -79,11 +72,6 @@ void applySnapshot (juce::AudioProcessorValueTreeState& state, const juce::Value
             setWithGesture (*p, p->convertTo0to1 (*plain));
         }
     }
-
-    auto* autoRelease = state.getParameter ("autoRelease");
-    auto* release = state.getParameter ("release");
-    if (autoRelease != nullptr && release != nullptr && autoRelease->getValue() >= 0.5f && release->getValue() > 0.0001f)
-        setWithGesture (*release, release->convertTo0to1 (release->convertFrom0to1 (0.0f)));
 }
 
 void resetToDefaults (juce::AudioProcessorValueTreeState& state)

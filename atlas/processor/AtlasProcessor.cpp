@@ -37,7 +37,8 @@ AtlasProcessor::AtlasProcessor (ParameterList parameters, const juce::String& co
     valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, &undoManager, stateType,
                                                                            makeLayout (std::move (parameters)));
     undoGrouping = std::make_unique<UndoGrouping> (*valueTreeState);
-    presetManager = std::make_unique<PresetManager> (*valueTreeState, *undoGrouping, productCode, std::move (presets));
+    presetManager = std::make_unique<PresetManager> (*valueTreeState, *undoGrouping, productCode, std::move (presets),
+                                                     std::move (options.keptOnLoad));
     abCompare = std::make_unique<ABCompare> (*valueTreeState, *undoGrouping);
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (valueTreeState->getParameter (bypassId));
     jassert (bypassParameter != nullptr);

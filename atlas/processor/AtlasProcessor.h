@@ -26,6 +26,7 @@ public:
     {
         bool sidechain = false;    // add an inactive stereo "Sidechain" input
         bool monoToStereo = false; // accept a mono input on a stereo output and upmix it
+        KeptOnLoad keptOnLoad;     // the parameters loading a preset, Init or Default leaves alone
     };
 
     using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;

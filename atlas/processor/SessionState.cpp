@@ -13,29 +13,6 @@ namespace
     const juce::Identifier stateVersionProperty { "stateVersion" }, savedByProperty { "savedBy" }, idProperty { "id" },
         valueProperty { "value" };
 
-    /** A release at its minimum is stored as automatic release switched on. */
-    void storeAutoRelease (juce::AudioProcessorValueTreeState& state, juce::ValueTree& tree)
-    {
-        auto* release = state.getParameter ("release");
-        if (release == nullptr || state.getParameter ("autoRelease") == nullptr)
-            return;
-        auto child = tree.getChildWithProperty (idProperty, "autoRelease");
-        if (child.isValid())
-            child.setProperty (valueProperty, release->getValue() <= 0.0001f ? 1.0 : 0.0, nullptr);
-    }
-
-    void loadAutoRelease (juce::AudioProcessorValueTreeState& state, juce::ValueTree& tree)
-    {
-        auto* release = state.getParameter ("release");
-        auto autoRelease = tree.getChildWithProperty (idProperty, "autoRelease");
-        auto releaseChild = tree.getChildWithProperty (idProperty, "release");
-        if (release == nullptr || ! autoRelease.isValid() || ! releaseChild.isValid())
-            return;
-        const auto releaseValue = storedPlainValue (releaseChild[valueProperty], *release);
-        if ((double) autoRelease[valueProperty] >= 0.5 && releaseValue.has_value() && release->convertTo0to1 (*releaseValue) > 0.0001f)
-            releaseChild.setProperty (valueProperty, release->convertFrom0to1 (0.0f), nullptr);
-    }
-
     /** A value that is not finite counts as missing, so the parameter loads at its default; of
         several children for one parameter only the first is kept, so what the user sees and
         edits is what the next save writes. */
@@ -60,7 +37,6 @@ namespace
 void AtlasProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto copy = valueTreeState->copyState();
-    storeAutoRelease (*valueTreeState, copy);
     copy.appendChild (abCompare->save(), nullptr);
     copy.setProperty (stateVersionProperty, stateVersion, nullptr);
     copy.setProperty (savedByProperty, versionString(), nullptr);
@@ -88,7 +64,6 @@ void AtlasProcessor::setStateInformation (const void* data, int sizeInBytes)
                 tree.appendChild (juce::ValueTree ("PARAM", { { idProperty, ranged->getParameterID() },
                                                               { valueProperty, ranged->convertFrom0to1 (ranged->getDefaultValue()) } }),
                                   nullptr);
-    loadAutoRelease (*valueTreeState, tree);
 
     tree.removeProperty (stateVersionProperty, nullptr);
     tree.removeProperty (savedByProperty, nullptr);

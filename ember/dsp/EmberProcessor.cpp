@@ -5,7 +5,6 @@
 #include "FactoryPresets.h"
 #include "SettingsMapping.h"
 #include "atlas/presets/Snapshot.h"
-#include "ember/gui/EmberEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,18 @@
 
 namespace ember
 {
+namespace
+{
+    atlas::AtlasProcessor::Options reverbOptions()
+    {
+        atlas::AtlasProcessor::Options options;
+        options.sidechain = true;
+        options.monoToStereo = true;
+        options.keptOnLoad = keptOnLoad;
+        return options;
+    }
+} // namespace
+
 template <typename Parameter>
 Parameter* EmberProcessor::parameter (const juce::String& id)
 {
@@ -23,7 +34,7 @@ Parameter* EmberProcessor::parameter (const juce::String& id)
 }
 
 EmberProcessor::EmberProcessor()
-    : atlas::AtlasProcessor (createParameterLayout(), productCode, makeFactoryPresets(), { true, true }),
+    : atlas::AtlasProcessor (createParameterLayout(), productCode, makeFactoryPresets(), reverbOptions()),
       size (parameter<juce::AudioParameterFloat> (ids::size)),
       decay (parameter<juce::AudioParameterFloat> (ids::decay)),
       predelay (parameter<juce::AudioParameterFloat> (ids::predelay)),
@@ -62,13 +73,6 @@ double EmberProcessor::getTailLengthSeconds() const
 
     const auto bandFactor = juce::jmax (1.0f, lowDecayCurve (lowDecay->get()), highDecayCurve (highDecay->get()));
     return (double) (bandFactor * decay->get() * 1.15f * (4.0f / 3.0f) + predelay->get() / 1000.0f + 0.3f + 0.1f);
-}
-
-juce::AudioProcessorEditor* EmberProcessor::createEditor()
-{
-    // The reverb is drawn only in the onyx skin.
-    atlas::AtlasEditor::forcedSkin() = atlas::Skin::onyx;
-    return new EmberEditor (*this);
 }
 
 juce::MemoryBlock EmberProcessor::upgradeLevelMatch (const void* data, int sizeInBytes)
@@ -328,8 +332,3 @@ void EmberProcessor::valueTreeRedirected (juce::ValueTree&)
     presetChanged = true;
 }
 } // namespace ember
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new ember::EmberProcessor();
-}

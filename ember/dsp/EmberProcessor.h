@@ -25,6 +25,7 @@ public:
     ~EmberProcessor() override;
 
     double getTailLengthSeconds() const override;
+    /** The reverb's editor; defined with the plug-in's entry point, where engine and editor meet. */
     juce::AudioProcessorEditor* createEditor() override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 

@@ -21,6 +21,10 @@ inline const juce::StringArray styleNames { "Room", "Hall", "Plate", "Chamber", 
 /** The eighteen product parameters; the framework appends "bypass". */
 atlas::AtlasProcessor::ParameterList createParameterLayout();
 
+/** A load never changes the mix law; a preset, which sets the room rather than how much of it
+    is heard, leaves the wet/dry amount too. Init and Default set the amount like the rest. */
+inline const atlas::KeptOnLoad keptOnLoad { { ids::levelMatch }, { ids::mix } };
+
 juce::String multiplierText (float value);
 juce::String secondsText (float seconds);
 /** Generic, times 0.001 when the text ends in milliseconds. */

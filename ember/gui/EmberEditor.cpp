@@ -13,7 +13,7 @@ atlas::Accent EmberEditor::accentColours()
 }
 
 EmberEditor::EmberEditor (EmberProcessor& reverb)
-    : atlas::AtlasEditor (reverb, "Ember", accentColours(), designWidth, designHeight),
+    : atlas::AtlasEditor (reverb, identity(), accentColours(), designWidth, designHeight),
       screen (reverb),
       plates (reverb),
       outputKnob (*reverb.getValueTreeState().getParameter (ids::output), &reverb.getUndoManager(), "Output",

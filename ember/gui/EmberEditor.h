@@ -24,6 +24,8 @@ public:
 
     /** The reverb's accent colours. */
     static atlas::Accent accentColours();
+    /** What the header names and shows: the reverb, its brand word, icon and maker. */
+    static atlas::ProductIdentity identity();
 
     void layoutBody (juce::Rectangle<int> area) override;
     /** The screen's handles and lines, the plates' controls, then the output knob. */

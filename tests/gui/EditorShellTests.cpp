@@ -1,7 +1,7 @@
 #include "atlas/gui/Help.h"
 #include "atlas/gui/Palette.h"
+#include "atlas/gui/StoredSkin.h"
 #include "atlas/gui/shell/AtlasEditor.h"
-#include "atlas/presets/SettingsStore.h"
 #include "ember/dsp/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
 #include "tests/gui/support/MouseEvents.h"
@@ -15,7 +15,7 @@ class ShellWithPanel : public atlas::AtlasEditor
 {
 public:
     explicit ShellWithPanel (atlas::AtlasProcessor& owner)
-        : atlas::AtlasEditor (owner, "Ember", ember::EmberEditor::accentColours(), 820, 620)
+        : atlas::AtlasEditor (owner, ember::EmberEditor::identity(), ember::EmberEditor::accentColours(), 820, 620)
     {
         atlas::setHelp (panel, "Panel help");
         atlas::setHelp (helpedChild, "Child help");

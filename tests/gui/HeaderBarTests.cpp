@@ -160,6 +160,15 @@ TEST_F (HeaderBarTest, TheSettingsMenuTicksTheStoredScale)
     EXPECT_TRUE (itemsOf (header().buildSettingsMenu()).contains ("Instrument (light)"));
 }
 
+// The header names whatever product hands it its identity, not the processor's code.
+TEST_F (HeaderBarTest, TheSettingsMenuNamesTheKindItIsGiven)
+{
+    atlas::ProductIdentity delay;
+    delay.kindName = "Delay";
+    atlas::HeaderBar bar (processor, delay);
+    EXPECT_EQ (itemsOf (bar.buildSettingsMenu())[0], "Delay  v1.0.12");
+}
+
 TEST_F (HeaderBarTest, TheSizeChoiceReachesTheEditor)
 {
     const auto menu = header().buildSettingsMenu();

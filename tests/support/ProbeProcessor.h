@@ -12,7 +12,7 @@ class ProbeProcessor : public atlas::AtlasProcessor
 {
 public:
     ProbeProcessor()
-        : atlas::AtlasProcessor (makeParameters(), "Probe", {}, { true, true })
+        : atlas::AtlasProcessor (makeParameters(), "Probe", {}, { true, true, {} })
     {
     }
 

@@ -13,7 +13,7 @@ class BareShell : public atlas::AtlasEditor
 {
 public:
     explicit BareShell (atlas::AtlasProcessor& owner)
-        : atlas::AtlasEditor (owner, "Ember", ember::EmberEditor::accentColours(), ember::EmberEditor::designWidth,
+        : atlas::AtlasEditor (owner, ember::EmberEditor::identity(), ember::EmberEditor::accentColours(), ember::EmberEditor::designWidth,
                               ember::EmberEditor::designHeight)
     {
         finishSetup();

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "atlas/gui/PanelFinish.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace atlas::onyx
 {
-/** The two panel finishes the user picks from the "Colour" menu. */
-enum class Finish
-{
-    black = 0,
-    purple = 1
-};
+using atlas::Finish;
 
 /** A finish's fixed colours. */
 struct FinishColours

@@ -4,9 +4,9 @@
 #include "atlas/gui/Drawing.h"
 #include "atlas/gui/Fonts.h"
 #include "atlas/gui/Help.h"
+#include "atlas/gui/PressHandler.h"
 #include "atlas/gui/onyx/Elements.h"
 #include "atlas/gui/onyx/Finish.h"
-#include "atlas/gui/onyx/PressHandler.h"
 
 namespace atlas::onyx
 {

@@ -4,8 +4,8 @@
 #include "atlas/gui/Drawing.h"
 #include "atlas/gui/Fonts.h"
 #include "atlas/gui/Help.h"
+#include "atlas/gui/PressHandler.h"
 #include "atlas/gui/onyx/Elements.h"
-#include "atlas/gui/onyx/PressHandler.h"
 #include "atlas/processor/LevelMeterSource.h"
 
 namespace atlas::onyx

@@ -2,7 +2,7 @@
 
 #include "atlas/gui/Announce.h"
 #include "atlas/gui/Drawing.h"
-#include "atlas/gui/onyx/PressHandler.h"
+#include "atlas/gui/PressHandler.h"
 #include "atlas/gui/onyx/Shadows.h"
 
 namespace atlas::onyx

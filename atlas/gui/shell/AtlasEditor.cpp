@@ -3,9 +3,9 @@
 #include "atlas/gui/FocusOrder.h"
 #include "atlas/gui/HostKeyboard.h"
 #include "atlas/gui/LookAndFeel.h"
+#include "atlas/gui/StoredSkin.h"
 #include "atlas/gui/shell/InterfaceScale.h"
 #include "atlas/gui/shell/PresetBrowser.h"
-#include "atlas/presets/SettingsStore.h"
 #include "atlas/processor/AtlasProcessor.h"
 
 namespace atlas
@@ -72,7 +72,7 @@ void pinGraphicsLibraries()
 } // namespace
 
 //==============================================================================
-AtlasEditor::AtlasEditor (AtlasProcessor& processorToEdit, const juce::String& title, Accent accentColours,
+AtlasEditor::AtlasEditor (AtlasProcessor& processorToEdit, ProductIdentity product, Accent accentColours,
                           int designWidth, int designHeight)
     : juce::AudioProcessorEditor (processorToEdit),
       atlasProcessor (processorToEdit),
@@ -80,7 +80,7 @@ AtlasEditor::AtlasEditor (AtlasProcessor& processorToEdit, const juce::String& t
       baseHeight (designHeight),
       accent (accentColours),
       lookAndFeel (SharedLookAndFeel::get().acquire()),
-      header (processorToEdit, title),
+      header (processorToEdit, std::move (product)),
       footer (content),
       bypassChip ("Bypass", processorToEdit.getValueTreeState().getParameter (AtlasProcessor::bypassId),
                   &processorToEdit.getUndoManager()),

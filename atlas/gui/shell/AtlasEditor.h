@@ -55,7 +55,7 @@ public:
                           bool stretchingBottom, bool stretchingRight) override;
     };
 
-    AtlasEditor (AtlasProcessor& processor, const juce::String& title, Accent accent, int baseWidth, int baseHeight);
+    AtlasEditor (AtlasProcessor& processor, ProductIdentity product, Accent accent, int baseWidth, int baseHeight);
     ~AtlasEditor() override;
 
     /** Places the product's panels in what the header and footer leave (content coordinates). */

@@ -4,7 +4,7 @@
 
 #include "atlas/gui/Help.h"
 #include "atlas/gui/Palette.h"
-#include "atlas/gui/onyx/PressHandler.h"
+#include "atlas/gui/PressHandler.h"
 #include "atlas/gui/shell/PresetBrowser.h"
 #include "atlas/gui/shell/AtlasEditor.h"
 #include "atlas/gui/shell/InterfaceScale.h"
@@ -128,15 +128,15 @@ bool HeaderBar::PresetField::keyPressed (const juce::KeyPress& key)
 
 std::unique_ptr<juce::AccessibilityHandler> HeaderBar::PresetField::createAccessibilityHandler()
 {
-    return std::make_unique<onyx::PressHandler> (
+    return std::make_unique<PressHandler> (
         *this, juce::AccessibilityRole::comboBox, [this] { press(); }, std::function<juce::AccessibleState()>(),
-        juce::AccessibilityHandler::Interfaces { std::make_unique<onyx::TextValue> ([this] { return valueText(); }) });
+        juce::AccessibilityHandler::Interfaces { std::make_unique<TextValue> ([this] { return valueText(); }) });
 }
 
 //==============================================================================
-HeaderBar::HeaderBar (AtlasProcessor& processorToMirror, const juce::String& code)
+HeaderBar::HeaderBar (AtlasProcessor& processorToMirror, ProductIdentity identity)
     : processor (processorToMirror),
-      productCode (code),
+      product (std::move (identity)),
       presetField (std::make_unique<PresetField>()),
       previousButton (previousIcon(), "Previous preset"),
       nextButton (nextIcon(), "Next preset"),
@@ -386,7 +386,7 @@ juce::PopupMenu HeaderBar::buildSettingsMenu()
 {
     const auto safe = juce::Component::SafePointer<HeaderBar> (this);
     juce::PopupMenu menu;
-    menu.addSectionHeader (productKindName (productCode) + "  v" + versionString());
+    menu.addSectionHeader (product.kindName + "  v" + versionString());
 
     const auto stored = storedInterfaceScale (processor.getValueTreeState().state);
     juce::PopupMenu sizes;
@@ -426,14 +426,5 @@ juce::PopupMenu HeaderBar::buildSettingsMenu()
 void HeaderBar::showSettingsMenu()
 {
     buildSettingsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&settingsButton));
-}
-
-juce::String productKindName (const juce::String& productCode)
-{
-    static const std::pair<const char*, const char*> kinds[] { { "Ember", "Reverb" } };
-    for (const auto& [code, kind] : kinds)
-        if (productCode == code)
-            return kind;
-    return productCode;
 }
 } // namespace atlas

@@ -4,6 +4,7 @@
 #include "atlas/gui/KeyboardReturn.h"
 #include "atlas/gui/Skin.h"
 #include "atlas/gui/ToggleChip.h"
+#include "atlas/gui/shell/ProductIdentity.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -57,7 +58,7 @@ public:
     std::function<void (juce::PopupMenu&)> onSettingsMenu;
     std::function<void (Skin)> onSkinPicked;
 
-    HeaderBar (AtlasProcessor& processor, const juce::String& productCode);
+    HeaderBar (AtlasProcessor& processor, ProductIdentity product);
     ~HeaderBar() override;
 
     void update();
@@ -102,9 +103,10 @@ private:
     void paintDark (juce::Graphics&);
     void paintOnyxTitle (juce::Graphics&);
     const juce::Image& makerLogo();
+    juce::Path productIcon() const;
 
     AtlasProcessor& processor;
-    const juce::String productCode;
+    const ProductIdentity product;
     std::unique_ptr<PresetField> presetField;
     IconButton previousButton, nextButton, saveButton, undoButton, redoButton;
     ToggleChip chipA, chipB;
@@ -118,12 +120,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderBar)
 };
-
-/** The product's kind as the header names it ("Ember" is a "Reverb"); an unknown code as given. */
-juce::String productKindName (const juce::String& productCode);
-
-/** The product's icon on the 24 x 24 grid; the framework's mark for a product without one. */
-juce::Path productIcon (const juce::String& productCode);
 
 /** The framework's mark on the 24 x 24 grid. */
 juce::Path frameworkMark();

@@ -4,8 +4,6 @@
 #include "atlas/gui/Palette.h"
 #include "atlas/gui/shell/HeaderBar.h"
 
-#include "TundraBinary.h"
-
 namespace atlas
 {
 namespace
@@ -41,12 +39,12 @@ void skipGap (juce::Rectangle<float>& area, float gap)
 
 /** The silver brand mark, slightly tilted like a signature. Its size is set by the letters' ink:
     the platforms' font engines read this face's metrics differently (GDI draws it at 40 %). */
-void drawBrandMark (juce::Graphics& g, juce::Rectangle<float>& block)
+void drawBrandMark (juce::Graphics& g, juce::Rectangle<float>& block, const juce::String& word)
 {
     constexpr float size = 31.0f, inkHeightPerSize = 0.65f;
     const auto font = faceFont (Face::handwritingDisplay, 0, size);
     juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font, "Tundra", 0.0f, 0.0f);
+    glyphs.addLineOfText (font, word, 0.0f, 0.0f);
     juce::Path mark;
     glyphs.createPath (mark);
     const auto ink = mark.getBounds();
@@ -87,19 +85,6 @@ juce::Path frameworkMark()
     mark.startNewSubPath (18.4f, 2.8f);
     mark.lineTo (21.6f, 2.8f);
     return mark;
-}
-
-juce::Path productIcon (const juce::String& productCode)
-{
-    if (productCode.toLowerCase() == "ember")
-    {
-        juce::Path icon;
-        icon.addRoundedRectangle (3.0f, 3.0f, 18.0f, 18.0f, 4.0f);
-        icon.addRoundedRectangle (6.8f, 6.8f, 10.4f, 10.4f, 2.6f);
-        icon.addRoundedRectangle (10.4f, 10.4f, 3.2f, 3.2f, 1.0f);
-        return icon;
-    }
-    return frameworkMark();
 }
 
 //==============================================================================
@@ -167,11 +152,15 @@ const juce::Image& HeaderBar::makerLogo()
     if (! logoLoaded)
     {
         logoLoaded = true;
-        int size = 0;
-        if (const auto* data = TundraBinary::getNamedResource ("CorvaneLogo_png", size))
-            logo = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        if (product.makerLogo)
+            logo = product.makerLogo();
     }
     return logo;
+}
+
+juce::Path HeaderBar::productIcon() const
+{
+    return product.icon.isEmpty() ? frameworkMark() : product.icon;
 }
 
 void HeaderBar::paintOnyx (juce::Graphics& g)
@@ -203,17 +192,17 @@ void HeaderBar::paintOnyxTitle (juce::Graphics& g)
         }
     }
     skipGap (block, 8.0f);
-    drawBrandMark (g, block);
+    drawBrandMark (g, block, product.brandWord);
     skipGap (block, 10.0f);
 
     auto kindArea = block;
     const auto makerArea = kindArea.removeFromBottom (block.getHeight() * 0.48f);
     g.setColour (p.text);
     g.setFont (uiFont (14.0f, 3));
-    drawText (g, productKindName (productCode), kindArea, juce::Justification::bottomLeft, true);
+    drawText (g, product.kindName, kindArea, juce::Justification::bottomLeft, true);
     g.setColour (p.textFaint);
     g.setFont (uiFont (11.0f, 2));
-    drawText (g, "Corvane", makerArea, juce::Justification::topLeft, true);
+    drawText (g, product.makerName, makerArea, juce::Justification::topLeft, true);
 }
 
 void HeaderBar::paintInstrument (juce::Graphics& g)
@@ -221,10 +210,10 @@ void HeaderBar::paintInstrument (juce::Graphics& g)
     const auto& p = palette();
     auto block = titleArea.toFloat();
     const auto iconZone = block.removeFromLeft (juce::jmin (block.getWidth(), 26.0f));
-    drawIcon (g, productIcon (productCode), juce::Rectangle<float> (24.0f, 24.0f).withCentre (iconZone.getCentre()), p.text, 2.1f);
+    drawIcon (g, productIcon(), juce::Rectangle<float> (24.0f, 24.0f).withCentre (iconZone.getCentre()), p.text, 2.1f);
     skipGap (block, 10.0f);
 
-    const auto kind = productKindName (productCode).toLowerCase();
+    const auto kind = product.kindName.toLowerCase();
     const auto room = (float) previousButton.getX() - 16.0f - block.getX();
     auto font = titleFont (26.0f, 800);
     for (auto size = 26.0f; size >= 17.0f; size -= 1.0f)
@@ -268,7 +257,7 @@ void HeaderBar::paintDark (juce::Graphics& g)
     g.setGradientFill ({ p.accent.primary.withMultipliedAlpha (0.2f), badge.getTopLeft(),
                          p.accent.secondary.withMultipliedAlpha (0.2f), badge.getBottomRight(), false });
     g.fillRoundedRectangle (badge, 8.0f);
-    drawIcon (g, productIcon (productCode), badge.reduced (6.0f), p.accent.primary, 2.0f);
+    drawIcon (g, productIcon(), badge.reduced (6.0f), p.accent.primary, 2.0f);
     skipGap (block, 10.0f);
 
     auto topLine = block.removeFromTop (block.getHeight() * 0.4f);
@@ -280,7 +269,7 @@ void HeaderBar::paintDark (juce::Graphics& g)
     drawText (g, "ATLAS AUDIO", topLine, juce::Justification::centredLeft, true);
     g.setColour (p.text);
     g.setFont (uiFont (17.0f, 3));
-    drawText (g, productKindName (productCode), block, juce::Justification::topLeft, true);
+    drawText (g, product.kindName, block, juce::Justification::topLeft, true);
 
     const auto cluster = presetCluster().toFloat();
     g.setColour (p.bgDeep.withMultipliedAlpha (0.55f));
