@@ -2,6 +2,7 @@
 // the X server, with the host's window holding the keyboard: what a click does to the host's
 // keys, and how the keyboard enters the plug-in and leaves it again.
 #include "tests/hosted/HostedEditor.h"
+#include "tools/common/Pictures.h"
 #include "tools/editorshot/X11Host.h"
 
 #include "ember/dsp/ParameterLayout.h"
@@ -51,7 +52,7 @@ protected:
         dispatchMessagesUntil ([&]
         {
             auto now = tundra::x11::capture (area);
-            if (! sameImage (now, last))
+            if (! tundra::sameImages (now, last))
             {
                 last = now;
                 since = juce::Time::getMillisecondCounter();
@@ -59,17 +60,6 @@ protected:
             return juce::Time::getMillisecondCounter() - since >= 100;
         });
         return last;
-    }
-
-    static bool sameImage (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
     }
 
     /** How many Tabs from the window reach the control, going forwards. */
@@ -239,7 +229,7 @@ TEST_P (HostedKeyboard, DisablingTheFocusedKnobMovesTheKeyboardOnToTheNextContro
     const auto knobArea = juce::Rectangle<int> (screenPositionOf (layout.boundsOf (decay).getTopLeft()), screenPositionOf (layout.boundsOf (decay).getBottomRight()));
     const auto enabledLook = settledLook (knobArea);
     parameterNamed ("Freeze").setValueNotifyingHost (1.0f);
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! sameImage (tundra::x11::capture (knobArea), enabledLook); }))
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! tundra::sameImages (tundra::x11::capture (knobArea), enabledLook); }))
         << "the Decay knob never looked disabled";
 
     const auto decayBefore = parameterNamed (decayName).getValue();
@@ -251,26 +241,4 @@ TEST_P (HostedKeyboard, DisablingTheFocusedKnobMovesTheKeyboardOnToTheNextContro
 
 // VST3 only: JUCE's LV2 hosting hears of the editor's changes only through the audio it plays.
 INSTANTIATE_TEST_SUITE_P (Bundles, HostedKeyboard, ::testing::Values (TUNDRA_VST3_BUNDLE), [] (const auto&) { return "Vst3"; });
-
-/** JUCE's GUI side, brought up once for the whole run on a display prepared as a host prepares it. */
-class HostEnvironment final : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        tundra::x11::prepareHost();
-        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
-    void TearDown() override { juce.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-};
 } // namespace
-
-int main (int argc, char** argv)
-{
-    ::testing::InitGoogleTest (&argc, argv);
-    ::testing::AddGlobalTestEnvironment (new HostEnvironment());
-    return RUN_ALL_TESTS();
-}

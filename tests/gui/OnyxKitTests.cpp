@@ -3,6 +3,7 @@
 #include "atlas/gui/onyx/Elements.h"
 #include "atlas/gui/onyx/Panel.h"
 #include "atlas/gui/onyx/Shadows.h"
+#include "tools/common/Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -54,16 +55,7 @@ TEST (Finishes, PurpleUnlessTheTreeSaysOtherwiseAndTheMenuStoresTheChoice)
     EXPECT_EQ (atlas::onyx::finishOf (tree), Finish::purple);
 }
 
-bool sameImages (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
+using tundra::sameImages;
 
 TEST (PanelFace, IsTheSameForAVariantAndDiffersBetweenVariants)
 {

@@ -58,6 +58,18 @@ inline bool writeBmp (const juce::Image& image, const juce::File& file)
     return out.getStatus().wasOk();
 }
 
+/** Whether two images hold the same pixels. */
+inline bool sameImages (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
 /** How many different colours the area of the image holds, counting up to limit: a window that
     has not painted shows one or a few. */
 inline int distinctColours (const juce::Image& image, juce::Rectangle<int> area, int limit)
