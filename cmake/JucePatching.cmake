@@ -39,3 +39,12 @@ function(tundra_write_copy path content)
     file(WRITE "${CMAKE_BINARY_DIR}/juce-patched/${name}.in" "${content}")
     configure_file("${CMAKE_BINARY_DIR}/juce-patched/${name}.in" "${path}" COPYONLY)
 endfunction()
+
+# Writes the copy of a module's one source file, whose quoted includes find the patched files
+# beside it first. It names them: a build that already compiled the copy has its dependencies on
+# the originals of files patched only since, and the changed copy makes it compile again.
+function(tundra_write_module_copy original copy)
+    tundra_read_juce_source("${original}" text)
+    list(JOIN ARGN ", " names)
+    tundra_write_copy("${copy}" "// Compiled with these files patched beside it: ${names}\n${text}")
+endfunction()

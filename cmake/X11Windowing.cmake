@@ -12,12 +12,14 @@
 #   keys (Space for its transport) unless the plug-in's components ask for them (see below).
 # - Keys a plug-in's editor does not use go on to the host (atlas/gui/HostKeyboard.cpp), where
 #   JUCE drops them: X hands them to the editor while the pointer is over it.
+# - Each window's display-frame clock runs only while something moves (IdleDisplayFrames.cmake).
 # The copy of juce_gui_basics.cpp finds every other module file through an include path to the
 # original folder. Each change must find JUCE's text as it was, or the configuration stops.
 # Linux only: the Windows build's juce_gui_basics is JUCE's own.
 
 include(JucePatching)
 include(QuietJuce)
+include(IdleDisplayFrames)
 
 function(tundra_patch_x11_windowing)
     if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -72,8 +74,11 @@ function(tundra_patch_x11_windowing)
     tundra_replace_text(peer "JUCE's juce_linux_Windowing.cpp"
         "const auto frequencyToUse = newIntFrequencyHz != 0 ? newIntFrequencyHz : 100;"
         "const auto frequencyToUse = newIntFrequencyHz != 0 ? newIntFrequencyHz : 60;")
+    tundra_idle_linux_display_frames(peer)
     tundra_write_copy("${copy}/native/juce_linux_Windowing.cpp" "${peer}")
-    configure_file("${module}/juce_gui_basics.cpp" "${copy}/juce_gui_basics.cpp" COPYONLY)
+    tundra_idle_vblank_attachment("${module}" "${copy}")
+    tundra_write_module_copy("${module}/juce_gui_basics.cpp" "${copy}/juce_gui_basics.cpp"
+        native/x11/juce_linux_XWindowSystem.cpp native/juce_linux_Windowing.cpp windows/juce_VBlankAttachement.cpp)
 
     # Only the module's one source file changes hands: the copy's quoted includes find the
     # patched files beside it first and every other one in the original folder.

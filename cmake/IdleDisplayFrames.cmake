@@ -1,0 +1,120 @@
+# JUCE 7.0.5 ticks every window's display-frame clock (the vblank listeners' callbacks and the
+# deferred repaints) at the display's rate for as long as the window exists, whether anything on
+# it moves or not: an open editor at rest costs the host sixty or more wake-ups a second. The
+# copies made here keep the clock running only while a vblank listener is attached or a repaint
+# is waiting, and restart it on the next repaint or attached listener.
+# - Linux: the clock is a timerfd served by the message thread's own event loop (where a
+#   plug-in's editor sits in the host's run loop), so a frame costs one wake-up of the message
+#   thread where JUCE's timer cost its timer thread two and a message besides. A repaint of an
+#   empty area starts the clock: that is how a vblank listener just attached asks for frames.
+# - JUCE's own VBlankAttachment asks for frames that way when it attaches.
+# Each change must find JUCE's text as it was, or the configuration stops.
+
+include(JucePatching)
+
+# Applies the clock's changes to the text of JUCE's juce_linux_Windowing.cpp held in text_var.
+function(tundra_idle_linux_display_frames text_var)
+    set(what "JUCE's juce_linux_Windowing.cpp")
+    set(text "${${text_var}}")
+    tundra_replace_text(text "${what}"
+        "namespace juce\n{\n\n//==============================================================================\nstatic int numAlwaysOnTopPeers = 0;"
+        "#include <sys/timerfd.h>\n#include <unistd.h>\n\nnamespace juce\n{\n\n//==============================================================================\nstatic int numAlwaysOnTopPeers = 0;")
+    tundra_replace_text(text "${what}"
+        "        if (repainter != nullptr)\n            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));\n    }"
+        "        if (repainter != nullptr)\n            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));\n\n        vBlankManager.start();\n    }")
+    tundra_replace_text(text "${what}"
+        "        void repaint (Rectangle<int> area)\n        {\n            regionsNeedingRepaint.add (area * peer.currentScaleFactor);\n        }"
+        "        void repaint (Rectangle<int> area)\n        {\n            regionsNeedingRepaint.add (area * peer.currentScaleFactor);\n        }\n\n        // A repaint waiting, a paint the X server has not finished, or an image still to let go.\n        bool hasWorkLeft() const\n        {\n            return ! regionsNeedingRepaint.isEmpty() || ! image.isNull()\n                   || XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) > 0;\n        }")
+    tundra_replace_text(text "${what}"
+        "    class LinuxVBlankManager  : public Timer
+    {
+    public:
+        explicit LinuxVBlankManager (std::function<void()> cb)  : callback (std::move (cb))
+        {
+            jassert (callback);
+        }
+
+        ~LinuxVBlankManager() override           { stopTimer(); }
+
+        //==============================================================================
+        void timerCallback() override            { callback(); }
+
+    private:
+        std::function<void()> callback;
+"
+        "    class LinuxVBlankManager
+    {
+    public:
+        explicit LinuxVBlankManager (std::function<void()> cb)  : callback (std::move (cb))
+        {
+            jassert (callback);
+            jassert (clock >= 0);
+
+            if (clock >= 0)
+                LinuxEventLoop::registerFdCallback (clock, [this] (int)
+                {
+                    uint64_t expirations = 0;
+
+                    if (::read (clock, &expirations, sizeof (expirations)) > 0 && ticking)
+                        callback();
+                });
+        }
+
+        ~LinuxVBlankManager()
+        {
+            if (clock >= 0)
+            {
+                LinuxEventLoop::unregisterFdCallback (clock);
+                ::close (clock);
+            }
+        }
+
+        void setRateHz (int hz)
+        {
+            const auto previous = std::exchange (rateHz, jmax (1, hz));
+
+            if (previous != rateHz && ticking)
+                arm (true);
+        }
+
+        void start()               { if (! ticking) arm (true); }
+        void stop()                { if (ticking) arm (false); }
+        bool isTicking() const     { return ticking; }
+
+    private:
+        void arm (bool shouldTick)
+        {
+            ticking = shouldTick;
+            const auto period = shouldTick ? 1000000000L / rateHz : 0L;
+            itimerspec spec {};
+            spec.it_interval.tv_nsec = period;
+            spec.it_value.tv_nsec = period;
+
+            if (clock >= 0)
+                ::timerfd_settime (clock, 0, &spec, nullptr);
+        }
+
+        std::function<void()> callback;
+        const int clock = ::timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        int rateHz = 60;
+        bool ticking = false;
+")
+    tundra_replace_text(text "${what}"
+        "        if (repainter != nullptr)\n            repainter->dispatchDeferredRepaints();\n    }"
+        "        if (repainter != nullptr)\n            repainter->dispatchDeferredRepaints();\n\n        if (vBlankListeners.isEmpty() && (repainter == nullptr || ! repainter->hasWorkLeft()))\n            vBlankManager.stop();\n    }")
+    tundra_replace_text(text "${what}"
+        "            if (vBlankManager.getTimerInterval() != frequencyToUse)\n                vBlankManager.startTimerHz (frequencyToUse);"
+        "            vBlankManager.setRateHz (frequencyToUse);\n            vBlankManager.start();")
+    set(${text_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Writes the copy of JUCE's VBlankAttachment into the module copy at copy_dir: attaching asks
+# the peer for frames, which it may have stopped.
+function(tundra_idle_vblank_attachment module copy_dir)
+    set(source "${module}/windows/juce_VBlankAttachement.cpp")
+    tundra_read_juce_source("${source}" attachment)
+    tundra_replace_text(attachment "JUCE's juce_VBlankAttachement.cpp"
+        "            peer->addVBlankListener (this);\n"
+        "            peer->addVBlankListener (this);\n            peer->repaint ({});\n")
+    tundra_write_copy("${copy_dir}/windows/juce_VBlankAttachement.cpp" "${attachment}")
+endfunction()
