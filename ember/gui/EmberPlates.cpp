@@ -84,6 +84,7 @@ EmberPlates::EmberPlates (EmberProcessor& reverb) : freezeKey (snowflake(), "Fre
     {
         frozen = value > 0.5f;
         freezeKey.litChanged();
+        updateEnablement();
     });
     styleDropdown.finish = [this] { return (int) currentFinish(); };
     freezeKey.isLit = [this] { return frozen; };
@@ -100,14 +101,12 @@ EmberPlates::EmberPlates (EmberProcessor& reverb) : freezeKey (snowflake(), "Fre
     for (auto& knob : knobs)
         addAndMakeVisible (*knob);
 
-    startTimerHz (10);
-    timerCallback();
+    enablementInputs = std::make_unique<atlas::ParameterWatch> (
+        juce::Array<juce::AudioProcessorParameter*> { styleParameter, duckingParameter }, [this] { updateEnablement(); }, 100);
+    updateEnablement();
 }
 
-EmberPlates::~EmberPlates()
-{
-    stopTimer();
-}
+EmberPlates::~EmberPlates() = default;
 
 std::vector<juce::Component*> EmberPlates::focusOrder()
 {
@@ -130,7 +129,7 @@ atlas::Knob* EmberPlates::findKnob (const juce::String& parameterId) noexcept
     return nullptr;
 }
 
-void EmberPlates::timerCallback()
+void EmberPlates::updateEnablement()
 {
     for (const auto& id : { ids::decay, ids::lowDecay, ids::highDecay })
         findKnob (id)->setEnabled (! frozen);

@@ -2,6 +2,7 @@
 
 #include "atlas/gui/Knob.h"
 #include "atlas/gui/ParameterAttachment.h"
+#include "atlas/gui/ParameterWatch.h"
 #include "atlas/gui/onyx/GlassDropdown.h"
 #include "atlas/gui/onyx/Panel.h"
 #include "atlas/gui/onyx/PearlKey.h"
@@ -17,8 +18,7 @@ class EmberProcessor;
 /** The two machined plates of controls below the decay screen: the style selector and freeze key
     with six knobs on the top plate, seven knobs in three groups on the bottom one. Outside the
     plates the panel lets the mouse through to the screen lying under it. */
-class EmberPlates : public juce::Component,
-                    public juce::Timer
+class EmberPlates : public juce::Component
 {
 public:
     static constexpr int knobCount = 13, topKnobCount = 6;
@@ -48,7 +48,9 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void paint (juce::Graphics&) override;
     void resized() override;
-    void timerCallback() override;
+    /** Enables what the style, freeze and ducking leave in use; after each of their changes, at
+        most ten times a second. */
+    void updateEnablement();
 
 private:
     atlas::onyx::Finish currentFinish() const { return finish ? finish() : atlas::onyx::Finish::purple; }
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<atlas::onyx::ChoiceAttachment> styleAttachment;
     std::unique_ptr<atlas::ParameterAttachment> freezeAttachment;
     bool frozen = false;
+    std::unique_ptr<atlas::ParameterWatch> enablementInputs;
     std::array<atlas::onyx::PanelCache, 2> panelCaches;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EmberPlates)

@@ -4,8 +4,11 @@
 #include "ember/gui/EmberEditor.h"
 #include "tests/support/MenuItems.h"
 #include "tests/support/ParameterAccess.h"
+#include "tools/hosting/BundleHost.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -77,29 +80,49 @@ TEST_F (EmberEditorTest, EnablementFollowsStyleFreezeAndDucking)
 {
     auto& early = *plates().findKnob (ember::ids::early);
     setPlainValue (state(), ember::ids::style, 2.0f); // Plate
-    plates().timerCallback();
+    plates().updateEnablement();
     EXPECT_FALSE (early.isEnabled());
     setPlainValue (state(), ember::ids::style, 1.0f);
-    plates().timerCallback();
+    plates().updateEnablement();
     EXPECT_TRUE (early.isEnabled());
 
     EXPECT_FALSE (editor->getExtScChip().isEnabled());
-    EXPECT_EQ (plates().getTimerInterval(), 100);
     setPlainValue (state(), ember::ids::ducking, 20.0f);
-    plates().timerCallback(); // one tick
+    plates().updateEnablement(); // one tick
     EXPECT_TRUE (editor->getExtScChip().isEnabled());
     setPlainValue (state(), ember::ids::ducking, 0.0f);
-    plates().timerCallback();
+    plates().updateEnablement();
     EXPECT_FALSE (editor->getExtScChip().isEnabled());
 
     plates().getFreezeKey().onPress();
     EXPECT_EQ (plainValue (state(), ember::ids::freeze), 1.0f);
-    plates().timerCallback();
+    plates().updateEnablement();
     for (const auto& id : { ember::ids::decay, ember::ids::lowDecay, ember::ids::highDecay })
         EXPECT_FALSE (plates().findKnob (id)->isEnabled()) << id;
     EXPECT_TRUE (plates().findKnob (ember::ids::size)->isEnabled());
     plates().getFreezeKey().onPress();
     EXPECT_EQ (plainValue (state(), ember::ids::freeze), 0.0f);
+}
+
+// Nothing polls the parameters any more: a change on another thread, as automation makes on the
+// audio thread, has to reach the plates through the message loop alone.
+TEST_F (EmberEditorTest, EnablementFollowsAutomationWithoutBeingAsked)
+{
+    using tundra::hosting::dispatchMessagesUntil;
+    auto& early = *plates().findKnob (ember::ids::early);
+    const auto automate = [this] (const juce::String& id, float value)
+    {
+        std::thread audio ([&] { setPlainValue (state(), id, value); });
+        audio.join();
+    };
+    automate (ember::ids::style, 2.0f); // Plate
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return ! early.isEnabled(); }));
+    automate (ember::ids::ducking, 20.0f);
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return editor->getExtScChip().isEnabled(); }));
+    automate (ember::ids::style, 1.0f);
+    automate (ember::ids::ducking, 0.0f);
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return early.isEnabled() && ! editor->getExtScChip().isEnabled(); }))
+        << "the last of changes close together counts";
 }
 
 TEST_F (EmberEditorTest, TheFooterReadsExtScEqualPowerMatchDeltaBypass)

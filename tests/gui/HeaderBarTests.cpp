@@ -4,6 +4,7 @@
 #include "ember/gui/EmberEditor.h"
 #include "tests/support/MenuItems.h"
 #include "tests/support/ParameterAccess.h"
+#include "tools/hosting/BundleHost.h"
 
 #include <gtest/gtest.h>
 
@@ -57,16 +58,15 @@ protected:
     std::unique_ptr<ember::EmberEditor> editor;
 };
 
-TEST_F (HeaderBarTest, TheEditedMarkFollowsKnobMovesWithinOnePoll)
+TEST_F (HeaderBarTest, TheEditedMarkFollowsKnobMoves)
 {
     presets().loadPreset (2);
-    header().timerCallback();
+    header().checkEdited();
     EXPECT_FALSE (header().getPresetField().edited);
-    EXPECT_EQ (header().getTimerInterval(), 250);
 
+    // Knob moves send no change message: watching the parameters finds them.
     tundra::test::setPlainValue (processor.getValueTreeState(), "decay", 7.5f);
-    header().timerCallback(); // knob moves send no change message: the poll finds them
-    EXPECT_TRUE (header().getPresetField().edited);
+    EXPECT_TRUE (tundra::hosting::dispatchMessagesUntil ([this] { return header().getPresetField().edited; }));
 
     presets().loadPreset (2);
     deliverPostedMessages();

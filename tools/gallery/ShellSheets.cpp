@@ -71,7 +71,7 @@ void frozenEditor (ember::EmberEditor& editor)
 {
     auto& reverb = dynamic_cast<ember::EmberProcessor&> (*editor.getAudioProcessor());
     reverb.getValueTreeState().getParameter ("freeze")->setValueNotifyingHost (1.0f);
-    editor.getPlates().timerCallback();
+    editor.getPlates().updateEnablement();
     editor.getScreen().refresh();
 }
 

@@ -171,7 +171,7 @@ HeaderBar::HeaderBar (AtlasProcessor& processorToMirror, ProductIdentity identit
     presets.addChangeListener (this);
     processor.getUndoManager().addChangeListener (this);
     processor.getABCompare().addChangeListener (this);
-    startTimerHz (4);
+    parameterMoves = std::make_unique<ParameterWatch> (processor.getParameters(), [this] { checkEdited(); }, 250);
     update();
 }
 
@@ -182,7 +182,6 @@ HeaderBar::~HeaderBar()
     processor.getPresetManager().removeChangeListener (this);
     processor.getUndoManager().removeChangeListener (this);
     processor.getABCompare().removeChangeListener (this);
-    stopTimer();
 }
 
 void HeaderBar::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -205,7 +204,7 @@ void HeaderBar::update()
     chipB.setOn (showing == 1, true);
 }
 
-void HeaderBar::timerCallback()
+void HeaderBar::checkEdited()
 {
     const auto edited = processor.getPresetManager().isEdited();
     if (edited != presetField->edited)

@@ -2,6 +2,7 @@
 
 #include "atlas/gui/IconButton.h"
 #include "atlas/gui/KeyboardReturn.h"
+#include "atlas/gui/ParameterWatch.h"
 #include "atlas/gui/Skin.h"
 #include "atlas/gui/ToggleChip.h"
 #include "atlas/gui/shell/ProductIdentity.h"
@@ -22,8 +23,7 @@ class PresetBrowser;
     save and rename prompts and the settings menu, and mirrors the preset manager, the undo
     history and the A/B slots. */
 class HeaderBar : public juce::Component,
-                  public juce::ChangeListener,
-                  public juce::Timer
+                  public juce::ChangeListener
 {
 public:
     /** The current preset's name, with "*" while edited; a press, Return or Space opens the browser. */
@@ -91,7 +91,10 @@ public:
     juce::Rectangle<int> getTitleArea() const noexcept { return titleArea; }
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void timerCallback() override;
+    /** Shows or hides the edited mark as the parameters now stand against the preset's. Parameter
+        moves send the preset manager no change message: every one brings a look, four a second
+        at most while they keep coming. */
+    void checkEdited();
     void paint (juce::Graphics&) override;
     void resized() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
@@ -113,6 +116,7 @@ private:
     IconButton copyButton, settingsButton;
     std::unique_ptr<PresetBrowser> browser;
     std::unique_ptr<juce::AlertWindow> prompt;
+    std::unique_ptr<ParameterWatch> parameterMoves;
     KeyboardReturn afterPrompt;
     juce::Rectangle<int> titleArea;
     juce::Image logo;
