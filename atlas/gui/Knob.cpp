@@ -20,7 +20,7 @@ Knob::Knob (juce::RangedAudioParameter& p, juce::UndoManager*, const juce::Strin
       attachment (p, [this] (float plain) { parameterChanged (plain); }),
       label (labelText),
       style (s),
-      vblank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
+      frames (*this, [this] (double now) { return onFrame (now); })
 {
     setTitle (label);
     setRepaintsOnMouseActivity (false);
@@ -48,6 +48,7 @@ void Knob::parameterChanged (float plainValue)
     if (value != previous)
         announce (*this, juce::AccessibilityEvent::valueChanged);
     displayAnim.target = value;
+    frames.wake();
     if (dragging)
         displayAnim.current = value; // the dial follows the mouse without lag
     repaint();
@@ -94,14 +95,19 @@ bool Knob::applyText (const juce::String& text)
 }
 
 //==============================================================================
-void Knob::onFrame (double nowSeconds)
+bool Knob::onFrame (double nowSeconds)
 {
     const auto dt = frameInterval (lastFrameTime, nowSeconds);
     const bool displayMoved = displayAnim.step (dt);
     const bool hoverMoved = hoverAnim.step (dt);
     const bool dragMoved = dragAnim.step (dt);
     if (displayMoved || hoverMoved || dragMoved)
+    {
         repaint();
+        return true;
+    }
+    lastFrameTime = 0.0; // the next animation's first frame counts from its own start
+    return false;
 }
 
 void Knob::setVisualState (float hover, float drag, bool focused)
@@ -115,13 +121,19 @@ void Knob::setVisualState (float hover, float drag, bool focused)
 void Knob::mouseEnter (const juce::MouseEvent&)
 {
     if (isEnabled())
+    {
         hoverAnim.target = 1.0f;
+        frames.wake();
+    }
 }
 
 void Knob::mouseExit (const juce::MouseEvent&)
 {
     if (isEnabled())
+    {
         hoverAnim.target = 0.0f;
+        frames.wake();
+    }
 }
 
 void Knob::mouseDown (const juce::MouseEvent& e)
@@ -144,6 +156,7 @@ void Knob::startDrag (const juce::MouseEvent& e)
     valueAtAnchor = value;
     fineMode = e.mods.isShiftDown();
     dragAnim.target = 1.0f;
+    frames.wake();
     attachment.beginGesture();
     e.source.enableUnboundedMouseMovement (true);
 }
@@ -175,6 +188,7 @@ void Knob::endDrag (const juce::MouseInputSource& source)
 {
     dragging = false;
     dragAnim.target = 0.0f;
+    frames.wake();
     attachment.endGesture();
     source.enableUnboundedMouseMovement (false);
 }
@@ -301,6 +315,7 @@ void Knob::enablementChanged()
         dragging = false;
         hoverAnim.target = 0.0f;
         dragAnim.target = 0.0f;
+        frames.wake();
         hideTextEntry();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "atlas/gui/Animated.h"
 #include "atlas/gui/Control.h"
+#include "atlas/gui/DisplayFrames.h"
 #include "atlas/gui/KeyboardReturn.h"
 #include "atlas/gui/ParameterAttachment.h"
 #include "atlas/gui/Palette.h"
@@ -62,8 +63,12 @@ public:
     /** "Paste value" takes only short texts that hold a digit. */
     static bool canPasteValue (const juce::String& clipboardText);
 
-    /** One display frame at the given time in seconds: steps the animations. */
-    void onFrame (double nowSeconds);
+    /** One display frame at the given time in seconds: steps the animations; false once they
+        have all arrived, when the knob stops taking frames until one has somewhere to go. */
+    bool onFrame (double nowSeconds);
+
+    /** Whether display frames currently drive the knob's animations. */
+    bool isAnimating() const noexcept { return frames.isAwake(); }
 
     /** Fixes hover, drag and focus visuals for a picture, without any interaction. */
     void setVisualState (float hover, float drag, bool focused);
@@ -143,7 +148,7 @@ public:
     AnimatedValue hoverAnim { 0.0f, 0.0f, 80.0f };
     AnimatedValue dragAnim { 0.0f, 0.0f, 60.0f };
     double lastFrameTime = 0.0;
-    juce::VBlankAttachment vblank;
+    DisplayFrames frames;
 
     bool pressArmed = false;
     bool dragging = false;

@@ -13,7 +13,7 @@ namespace atlas
 ToggleChip::ToggleChip (const juce::String& labelText, juce::RangedAudioParameter* parameter,
                         juce::UndoManager*)
     : label (labelText),
-      vblank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
+      frames (*this, [this] (double now) { return onFrame (now); })
 {
     setTitle (label);
 
@@ -57,6 +57,7 @@ void ToggleChip::showState (bool newState)
         return;
     on = newState;
     onAnim.target = on ? 1.0f : 0.0f;
+    frames.wake();
     repaint();
     announce (*this, juce::AccessibilityEvent::valueChanged);
 }
@@ -79,12 +80,17 @@ int ToggleChip::idealWidth() const
     return (int) std::ceil (uiFont (12.0f, 2).getStringWidthFloat (caption) + 40.0f - (hasIcon ? 0.0f : 14.0f));
 }
 
-void ToggleChip::onFrame (double nowSeconds)
+bool ToggleChip::onFrame (double nowSeconds)
 {
     const auto dt = frameInterval (lastFrameTime, nowSeconds);
     const auto hoverMoved = hoverAnim.step (dt);
     if (onAnim.step (dt) || hoverMoved)
+    {
         repaint();
+        return true;
+    }
+    lastFrameTime = 0.0; // the next animation's first frame counts from its own start
+    return false;
 }
 
 void ToggleChip::setAnimationState (float hover, float onAmount)
@@ -97,11 +103,13 @@ void ToggleChip::setAnimationState (float hover, float onAmount)
 void ToggleChip::mouseEnter (const juce::MouseEvent&)
 {
     hoverAnim.target = isEnabled() ? 1.0f : 0.0f;
+    frames.wake();
 }
 
 void ToggleChip::mouseExit (const juce::MouseEvent&)
 {
     hoverAnim.target = 0.0f;
+    frames.wake();
 }
 
 void ToggleChip::mouseUp (const juce::MouseEvent& e)
@@ -122,6 +130,7 @@ bool ToggleChip::keyPressed (const juce::KeyPress& key)
 void ToggleChip::enablementChanged()
 {
     hoverAnim.target = 0.0f;
+    frames.wake();
     Control::enablementChanged();
 }
 

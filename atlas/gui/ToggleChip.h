@@ -1,6 +1,7 @@
 #pragma once
 
 #include "atlas/gui/Animated.h"
+#include "atlas/gui/DisplayFrames.h"
 #include "atlas/gui/Control.h"
 #include "atlas/gui/ParameterAttachment.h"
 
@@ -44,8 +45,12 @@ public:
     /** Replaces the caption (and the accessible title); repaints only when it changes. */
     void setLabel (const juce::String& newLabel);
 
-    /** Steps the hover and on animations to the given time; the display's frame callback calls it. */
-    void onFrame (double nowSeconds);
+    /** Steps the hover and on animations to the given time; the display's frame callback calls it.
+        False once both have arrived, when the chip stops taking frames until one moves again. */
+    bool onFrame (double nowSeconds);
+
+    /** Whether display frames currently drive the chip's animations. */
+    bool isAnimating() const noexcept { return frames.isAwake(); }
 
     /** Shows the given hover and on amounts at once, without animating (pictures). */
     void setAnimationState (float hover, float onAmount);
@@ -70,7 +75,7 @@ private:
     AnimatedValue hoverAnim { 0.0f, 0.0f, 80.0f };
     AnimatedValue onAnim { 0.0f, 0.0f, 70.0f };
     double lastFrameTime = 0.0;
-    juce::VBlankAttachment vblank;
+    DisplayFrames frames;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToggleChip)
 };

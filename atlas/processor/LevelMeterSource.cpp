@@ -9,6 +9,7 @@ void LevelMeterSource::add (const juce::AudioBuffer<float>& block) noexcept
         return;
 
     const auto channels = juce::jmin (block.getNumChannels(), 2);
+    float loudest = 0.0f;
     for (int c = 0; c < channels; ++c)
     {
         const auto* samples = block.getReadPointer (c);
@@ -33,6 +34,7 @@ void LevelMeterSource::add (const juce::AudioBuffer<float>& block) noexcept
             blockEnergy += energies[k];
         }
 
+        loudest = juce::jmax (loudest, blockPeak);
         auto stored = peak[c].load (std::memory_order_relaxed);
         while (blockPeak > stored && ! peak[c].compare_exchange_weak (stored, blockPeak))
         {
@@ -46,6 +48,15 @@ void LevelMeterSource::add (const juce::AudioBuffer<float>& block) noexcept
         count[c].fetch_add (numSamples);
     }
     numChannels.store (channels, std::memory_order_relaxed);
+
+    // Posting a message may wait on the queue's lock, but only this first block after silence does.
+    if (loudest > silentPeak && waitingForSound.load (std::memory_order_relaxed) && waitingForSound.exchange (false))
+        triggerAsyncUpdate();
+}
+
+void LevelMeterSource::handleAsyncUpdate()
+{
+    listeners.call ([] (Listener& l) { l.soundArrived(); });
 }
 
 LevelMeterSource::Reading LevelMeterSource::collect() noexcept

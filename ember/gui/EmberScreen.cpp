@@ -72,7 +72,8 @@ double EmberScreen::Geometry::secondsPerPixel() const noexcept
 //==============================================================================
 EmberScreen::EmberScreen (EmberProcessor& reverbProcessor)
     : processor (reverbProcessor),
-      vblank (this, [this] { refresh(); })
+      frames (*this, [this] (double) { return refresh(); }),
+      parameterChanges (reverbProcessor.getParameters(), [this] { frames.wake(); })
 {
     setOpaque (true);
     setMouseClickGrabsKeyboardFocus (false); // dragging a handle leaves the keys to the host
@@ -135,11 +136,11 @@ void EmberScreen::placeItems()
     }
 }
 
-void EmberScreen::refresh()
+bool EmberScreen::refresh()
 {
     const auto latest = takeDecaySnapshot (processor);
     if (latest == snapshot)
-        return;
+        return false;
     const auto curveChanged = ! latest.hasTheSameCurveAs (snapshot);
     auto previous = std::exchange (snapshot, latest);
     for (int item = lowHandle; item <= highCutLine; ++item)
@@ -154,6 +155,7 @@ void EmberScreen::refresh()
     else if (curveChanged)
         yMax = chooseTimeAxisTop (model);
     repaintPlot();
+    return true;
 }
 
 void EmberScreen::repaintPlot()

@@ -2,6 +2,8 @@
 
 #include "ember/gui/DecayModel.h"
 #include "ember/gui/EmberScreenItem.h"
+#include "atlas/gui/DisplayFrames.h"
+#include "atlas/gui/ParameterWatch.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,8 +46,12 @@ public:
     void setPlotArea (juce::Rectangle<int> area);
     juce::Rectangle<int> getPlotArea() const noexcept { return plotArea; }
 
-    /** Takes a new snapshot and redraws the plot when any value changed; once per display frame. */
-    void refresh();
+    /** Takes a new snapshot and redraws the plot when any value changed, saying whether it did;
+        once per display frame from a parameter's change until a frame finds nothing new. */
+    bool refresh();
+
+    /** Whether display frames currently look for changes. */
+    bool isFollowing() const noexcept { return frames.isAwake(); }
 
     const Snapshot& getSnapshot() const noexcept { return snapshot; }
     const DecayModel& getModel() const noexcept { return model; }
@@ -134,7 +140,9 @@ private:
 
     EmberProcessor& processor;
     std::array<std::unique_ptr<EmberScreenItem>, 5> items;
-    juce::VBlankAttachment vblank;
+    atlas::DisplayFrames frames;
+    /** Automation and other views change the parameters: the next frame looks. */
+    atlas::ParameterWatch parameterChanges;
     juce::Rectangle<int> plotArea;
     Snapshot snapshot;
     DecayModel model;

@@ -6,7 +6,6 @@
 #include "atlas/gui/Help.h"
 #include "atlas/gui/PressHandler.h"
 #include "atlas/gui/onyx/Elements.h"
-#include "atlas/processor/LevelMeterSource.h"
 
 namespace atlas::onyx
 {
@@ -34,8 +33,19 @@ OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<juce::Compo
     : source (meterSource),
       knobs (std::move (knobComponents)),
       caption (captionText),
-      vblank (this, [this] { onFrame (juce::Time::getMillisecondCounterHiRes() / 1000.0); })
+      frames (*this, [this] (double now)
+              {
+                  onFrame (now);
+                  if (moving)
+                      return true;
+                  // Asleep: the next frame counts from its own start, and sound wakes the meter.
+                  lastFrameTime = 0.0;
+                  source.tellWhenSoundArrives();
+                  return false;
+              })
 {
+    source.addListener (this);
+    frames.wake();
     for (auto* knob : knobs)
         addAndMakeVisible (knob);
     addAndMakeVisible (meterAccess);
@@ -45,7 +55,15 @@ OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<juce::Compo
     setMouseClickGrabsKeyboardFocus (false); // a click resets the peak and leaves the keys to the host
 }
 
-OutputStrip::~OutputStrip() = default;
+OutputStrip::~OutputStrip()
+{
+    source.removeListener (this);
+}
+
+void OutputStrip::soundArrived()
+{
+    frames.wake();
+}
 
 std::unique_ptr<juce::AccessibilityHandler> OutputStrip::createAccessibilityHandler()
 {
@@ -95,15 +113,19 @@ juce::Rectangle<int> OutputStrip::onFrame (double nowSeconds)
     const auto dt = frameInterval (lastFrameTime, nowSeconds);
     const auto reading = source.collect();
     std::array<std::optional<float>, 2> peaks;
+    bool heardSound = false;
     for (size_t c = 0; c < peaks.size(); ++c)
     {
         // A mono source shows the same signal on both bars.
         const auto from = reading.numChannels < 2 ? 0 : (int) c;
         if (reading.count[from] > 0)
             peaks[c] = reading.peak[from];
+        heardSound = heardSound || (reading.count[from] > 0 && reading.peak[from] > LevelMeterSource::silentPeak);
     }
     ballistics.process (dt, peaks);
     maxPeak = readout ? readout() : ballistics.loudestPeak();
+    const auto now = shownNow();
+    moving = heardSound || now.barTop[0] >= 0 || now.barTop[1] >= 0 || now.holdY[0] >= 0 || now.holdY[1] >= 0;
 
     // Every repaint costs the host a paint, an image upload and wake-ups; beyond 60 Hz the eye
     // gains nothing from a meter. Displays without a rate make JUCE tick at 100 Hz.
@@ -111,7 +133,6 @@ juce::Rectangle<int> OutputStrip::onFrame (double nowSeconds)
         return {};
 
     // Most frames move a bar by a pixel or none: the readout and the lamps change far less often.
-    const auto now = shownNow();
     juce::Rectangle<int> changed;
     if (! now.sameBars (shown))
         changed = barWell.expanded (2.0f).getSmallestIntegerContainer();

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "atlas/gui/Control.h"
+#include "atlas/gui/DisplayFrames.h"
 #include "atlas/gui/MeterBallistics.h"
-#include "atlas/gui/MeterBallistics.h"
+#include "atlas/processor/LevelMeterSource.h"
 #include "atlas/gui/onyx/Finish.h"
 #include "atlas/gui/onyx/Panel.h"
 
@@ -13,18 +14,15 @@
 #include <limits>
 #include <type_traits>
 
-namespace atlas
-{
-class LevelMeterSource;
-}
-
 namespace atlas::onyx
 {
 /** The vertical output section of an onyx editor: a stereo peak meter with peak readout, hold
     markers, latched clip lamps and a dB scale, with the output knobs stacked below. It owns the
     meter ballistics; the audio thread only accumulates into the source. Pictures feed it by
-    adding a block to the source and calling onFrame. */
-class OutputStrip : public juce::Component
+    adding a block to the source and calling onFrame. Frames run while the meter shows movement
+    or sound arrives; a meter fallen below its bars sleeps until the source hears sound again. */
+class OutputStrip : public juce::Component,
+                    private LevelMeterSource::Listener
 {
 public:
     /** Takes knobs owned elsewhere (for example atlas::Knob) and makes them visible children. */
@@ -53,6 +51,11 @@ public:
         empty when the meter shows the same pixels as before, or when the last repaint was less
         than 12.5 ms ago (on displays faster than 60 Hz the meter moves on every other frame). */
     juce::Rectangle<int> onFrame (double nowSeconds);
+
+    /** Whether the last frame heard sound or showed a bar or hold marker, which later frames move. */
+    bool isMoving() const noexcept { return moving; }
+    /** Whether display frames currently drive the meter. */
+    bool isAwake() const noexcept { return frames.isAwake(); }
 
     /** Forgets the peak: holds go to the current levels, clip lamps go out, the readout empties. */
     void resetPeak();
@@ -120,6 +123,7 @@ private:
         }
     };
     Shown shownNow() const;
+    void soundArrived() override;
 
     LevelMeterSource& source;
     std::vector<juce::Component*> knobs;
@@ -141,7 +145,8 @@ private:
     float shownPeak = std::numeric_limits<float>::quiet_NaN();
     juce::String shownReadout;
     float paintedPixelScale = 1.0f;
-    juce::VBlankAttachment vblank;
+    bool moving = true;
+    DisplayFrames frames;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputStrip)
 };

@@ -86,7 +86,7 @@ AtlasEditor::AtlasEditor (AtlasProcessor& processorToEdit, ProductIdentity produ
                   &processorToEdit.getUndoManager()),
       deltaChip ("Delta", nullptr, nullptr),
       matchChip ("Match", nullptr, nullptr),
-      matchRefresh ([this] { refreshMatch(); }),
+      matchRefresh ([this] { lookAtMatchGain(); }),
       resizeSettle ([this] { settleResize(); }),
       parentCheck ([this] { checkParentSize(); })
 {
@@ -129,7 +129,7 @@ AtlasEditor::AtlasEditor (AtlasProcessor& processorToEdit, ProductIdentity produ
     };
     footer.addItem (matchChip, 104);
 
-    matchRefresh.startTimerHz (4);
+    atlasProcessor.getOutputMeter().addListener (this);
     refreshMatch();
 
     header.onScalePicked = [this] (float scale) { setScale (scale); };
@@ -146,6 +146,7 @@ AtlasEditor::~AtlasEditor()
     auto& shared = SharedLookAndFeel::get();
     if (--shared.liveEditors == 0)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    atlasProcessor.getOutputMeter().removeListener (this);
     matchRefresh.stopTimer();
     resizeSettle.stopTimer();
     parentCheck.stopTimer();
@@ -245,7 +246,37 @@ void AtlasEditor::refreshMatch()
 {
     const bool matching = atlasProcessor.matchEnabled.load();
     matchChip.setOn (matching, true);
-    matchChip.setLabel (matchLabel (matching, atlasProcessor.getMatchGainDb()));
+    const auto label = matchLabel (matching, atlasProcessor.getMatchGainDb());
+    if (label != matchChip.getLabel())
+        quietMatchLooks = 0;
+    matchChip.setLabel (label);
+    if (matching && ! matchRefresh.isTimerRunning())
+    {
+        quietMatchLooks = 0;
+        matchRefresh.startTimerHz (4);
+    }
+}
+
+void AtlasEditor::lookAtMatchGain()
+{
+    refreshMatch();
+    if (! atlasProcessor.matchEnabled.load())
+    {
+        matchRefresh.stopTimer(); // the chip shows no gain
+        return;
+    }
+    // The gain moves only with sound: once it has stood still a while, sound starts the looks again.
+    if (++quietMatchLooks >= 8)
+    {
+        matchRefresh.stopTimer();
+        atlasProcessor.getOutputMeter().tellWhenSoundArrives();
+    }
+}
+
+void AtlasEditor::soundArrived()
+{
+    if (atlasProcessor.matchEnabled.load())
+        refreshMatch();
 }
 
 std::vector<juce::Component*> AtlasEditor::focusOrder()

@@ -7,6 +7,7 @@
 #include "atlas/gui/ToggleChip.h"
 #include "atlas/gui/shell/FooterBar.h"
 #include "atlas/gui/shell/HeaderBar.h"
+#include "atlas/processor/LevelMeterSource.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,7 +25,8 @@ class LookAndFeel;
     gives it; the shell owns the header, the footer with its help line and chips, the skin and
     the logic that keeps the design's aspect ratio while hosts resize freely. */
 class AtlasEditor : public juce::AudioProcessorEditor,
-                    public RenderScaleAnchor
+                    public RenderScaleAnchor,
+                    private LevelMeterSource::Listener
 {
 public:
     /** The design-size child that holds everything else. */
@@ -85,6 +87,9 @@ public:
     void settleResize();
     void checkParentSize();
     void refreshMatch();
+    /** Whether the Match chip looks at the matching gain, four times a second: while matching,
+        until the gain has stood still for two seconds; sound restarts it. */
+    bool isWatchingMatchGain() const noexcept { return matchRefresh.isTimerRunning(); }
 
     Content& getContent() noexcept { return content; }
     HeaderBar& getHeader() noexcept { return header; }
@@ -143,6 +148,9 @@ private:
     float savedScale() const;
     void setScaledSize (float scale);
 
+    void lookAtMatchGain();
+    void soundArrived() override;
+
     std::shared_ptr<LookAndFeel> lookAndFeel;
     Content content;
     HeaderBar header;
@@ -157,6 +165,7 @@ private:
     bool correctionPending = false;
     int savedRenderer = -1;
     int lastParentWidth = 0, lastParentHeight = 0;
+    int quietMatchLooks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AtlasEditor)
 };
