@@ -1,5 +1,6 @@
 // Loads a VST3 bundle as a host would, prepares it and leaves it idle (no editor, no audio), or
-// with --editor shows its editor in a window while an audio thread plays through it, then reports
+// with --editor shows its editor in a window while an audio thread plays through it, and then
+// again with nothing moving (the audio stopped, a few seconds to settle); each time it reports
 // how much CPU each thread of the process used meanwhile, as a percentage of one core.
 #include "ThreadUsage.h"
 #include "tools/editorshot/X11Host.h"
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <string>
 
 namespace juce
 {
@@ -36,6 +38,39 @@ void idleFor (Clock::duration duration)
 double secondsSince (Clock::time_point start)
 {
     return std::chrono::duration<double> (Clock::now() - start).count();
+}
+
+/** Runs the message loop for the given seconds and prints each thread's CPU and wake-ups over
+    them, and the sum over every thread but the audio one: what the editor costs the host. */
+void measure (double seconds, const std::set<int>& hostThreads, const std::string& plugin, const char* situation)
+{
+    std::map<int, tundra::threads::ThreadUsage> before;
+    for (const auto& thread : tundra::threads::sampleThreads())
+        before[thread.id] = thread;
+    const auto start = Clock::now();
+    idleFor (std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (seconds)));
+    const auto after = tundra::threads::sampleThreads();
+    const auto elapsed = secondsSince (start);
+
+    std::printf ("%s for %.1f s in this host %s:\n", plugin.c_str(), elapsed, situation);
+    std::printf ("  %-8s %-17s %18s %14s\n", "thread", "name", "CPU (% of a core)", "wake-ups / s");
+    double total = 0.0, hostCpu = 0.0, hostWakeUps = 0.0;
+    for (const auto& thread : after)
+    {
+        const auto earlier = before.find (thread.id);
+        const auto cpu = 100.0 * (thread.cpuSeconds - (earlier != before.end() ? earlier->second.cpuSeconds : 0.0)) / elapsed;
+        const auto wakeUps = (double) (thread.wakeUps - (earlier != before.end() ? earlier->second.wakeUps : 0)) / elapsed;
+        total += cpu;
+        if (thread.name != tundra::threads::kernelThreadName ("audio"))
+        {
+            hostCpu += cpu;
+            hostWakeUps += wakeUps;
+        }
+        std::printf ("  %-8d %-17s %18.3f %14.1f%s\n", thread.id, thread.name.c_str(), cpu, wakeUps,
+                     hostThreads.count (thread.id) != 0 ? "" : "  (new since loading)");
+    }
+    std::printf ("  %-26s %18.3f %14.1f\n", "all but audio", hostCpu, hostWakeUps);
+    std::printf ("  %-26s %18.3f\n", "all threads", total);
 }
 
 /** Plays quiet noise through the plug-in in 256-sample blocks, paced like a sound card at 48 kHz,
@@ -87,7 +122,8 @@ int main (int argc, char** argv)
                      "plays no audio, then measures each thread's CPU time over N seconds (10 by default)\n"
                      "and prints it as a percentage of one core, with the thread's wake-ups per second.\n"
                      "--editor shows the editor in a window on the X display (run it under xvfb-run -a without\n"
-                     "one) while a thread named \"audio\" plays noise through the plug-in in real time.\n";
+                     "one) while a thread named \"audio\" plays noise through the plug-in in real time, then stops\n"
+                     "the audio, lets the editor settle for 4 s and measures again with nothing moving.\n";
         return args.isEmpty() ? 1 : 0;
     }
     const auto secondsIndex = args.indexOf ("--seconds");
@@ -130,29 +166,18 @@ int main (int argc, char** argv)
     }
 
     idleFor (std::chrono::seconds (1)); // past whatever loading (and opening) left to finish
-    std::map<int, tundra::threads::ThreadUsage> before;
-    for (const auto& thread : tundra::threads::sampleThreads())
-        before[thread.id] = thread;
-    const auto start = Clock::now();
-    idleFor (std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (seconds)));
-    const auto after = tundra::threads::sampleThreads();
-    const auto elapsed = secondsSince (start);
-
-    std::printf (withEditor ? "%s for %.1f s in this host with its editor open and audio playing (48 kHz, 256-sample blocks):\n"
-                            : "%s idle for %.1f s in this host (prepared at 48 kHz, no editor, no audio):\n",
-                 loaded.description.name.toRawUTF8(), elapsed);
-    std::printf ("  %-8s %-17s %18s %14s\n", "thread", "name", "CPU (% of a core)", "wake-ups / s");
-    double total = 0.0;
-    for (const auto& thread : after)
+    const auto name = loaded.description.name.toStdString();
+    if (! withEditor)
     {
-        const auto earlier = before.find (thread.id);
-        const auto cpu = thread.cpuSeconds - (earlier != before.end() ? earlier->second.cpuSeconds : 0.0);
-        const auto wakeUps = thread.wakeUps - (earlier != before.end() ? earlier->second.wakeUps : 0);
-        total += cpu;
-        std::printf ("  %-8d %-17s %18.3f %14.1f%s\n", thread.id, thread.name.c_str(), 100.0 * cpu / elapsed,
-                     (double) wakeUps / elapsed, hostThreads.count (thread.id) != 0 ? "" : "  (new since loading)");
+        measure (seconds, hostThreads, name, "idle (prepared at 48 kHz, no editor, no audio)");
     }
-    std::printf ("  %-26s %18.3f\n", "all threads", 100.0 * total / elapsed);
+    else
+    {
+        measure (seconds, hostThreads, name, "with its editor open and audio playing (48 kHz, 256-sample blocks)");
+        audio.reset();
+        idleFor (std::chrono::seconds (4)); // the meter falls and every animation comes to rest
+        measure (seconds, hostThreads, name, "with its editor open and nothing moving (no audio, no pointer)");
+    }
     audio.reset();
     window.reset();
     loaded.instance->releaseResources();
