@@ -8,6 +8,10 @@
 #   thread where JUCE's timer cost its timer thread two and a message besides. A repaint of an
 #   empty area starts the clock: that is how a vblank listener just attached asks for frames.
 # - JUCE's own VBlankAttachment asks for frames that way when it attaches.
+# - A paint through shared memory ends with a completion event from the X server, one more
+#   wake-up of the message thread for every frame. Small areas (an animating control, a few
+#   rows of a meter) go through the socket instead, which copies them at once and answers
+#   nothing; large ones keep shared memory.
 # Each change must find JUCE's text as it was, or the configuration stops.
 
 include(JucePatching)
@@ -105,6 +109,33 @@ function(tundra_idle_linux_display_frames text_var)
     tundra_replace_text(text "${what}"
         "            if (vBlankManager.getTimerInterval() != frequencyToUse)\n                vBlankManager.startTimerHz (frequencyToUse);"
         "            vBlankManager.setRateHz (frequencyToUse);\n            vBlankManager.start();")
+    set(${text_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Applies the small paints' change to the text of JUCE's juce_linux_XWindowSystem.cpp in text_var.
+function(tundra_idle_small_x11_paints text_var)
+    set(what "JUCE's juce_linux_XWindowSystem.cpp")
+    set(text "${${text_var}}")
+    tundra_replace_text(text "${what}"
+        "       #if JUCE_USE_XSHM
+        if (isUsingXShm())
+            XWindowSystem::getInstance()->addPendingPaintForWindow (window);
+       #endif
+"
+        "       #if JUCE_USE_XSHM
+        const auto viaSharedMemory = isUsingXShm() && (size_t) dw * (size_t) dh > (size_t) 128 * 128;
+
+        if (viaSharedMemory)
+            XWindowSystem::getInstance()->addPendingPaintForWindow (window);
+       #endif
+")
+    tundra_replace_text(text "${what}"
+        "       #if JUCE_USE_XSHM
+        if (isUsingXShm())
+            X11Symbols::getInstance()->xShmPutImage ("
+        "       #if JUCE_USE_XSHM
+        if (viaSharedMemory)
+            X11Symbols::getInstance()->xShmPutImage (")
     set(${text_var} "${text}" PARENT_SCOPE)
 endfunction()
 

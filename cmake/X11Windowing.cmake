@@ -12,7 +12,8 @@
 #   keys (Space for its transport) unless the plug-in's components ask for them (see below).
 # - Keys a plug-in's editor does not use go on to the host (atlas/gui/HostKeyboard.cpp), where
 #   JUCE drops them: X hands them to the editor while the pointer is over it.
-# - Each window's display-frame clock runs only while something moves (IdleDisplayFrames.cmake).
+# - Each window's display-frame clock runs only while something moves, and small paints need no
+#   answer from the X server (IdleDisplayFrames.cmake).
 # The copy of juce_gui_basics.cpp finds every other module file through an include path to the
 # original folder. Each change must find JUCE's text as it was, or the configuration stops.
 # Linux only: the Windows build's juce_gui_basics is JUCE's own.
@@ -67,6 +68,7 @@ function(tundra_patch_x11_windowing)
     tundra_replace_text(windowing "JUCE's juce_linux_XWindowSystem.cpp"
         "            peer->handleKeyUpOrDown (false);\n    }\n}"
         "            peer->handleKeyUpOrDown (false);\n\n        if (ComponentPeer::isValidPeer (peer))\n            passUnusedKeyToHost ((::Window) peer->getNativeHandle(), keyEvent);\n    }\n}")
+    tundra_idle_small_x11_paints(windowing)
     tundra_write_copy("${copy}/native/x11/juce_linux_XWindowSystem.cpp" "${windowing}")
 
     set(peer_source "${module}/native/juce_linux_Windowing.cpp")
