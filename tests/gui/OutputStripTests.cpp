@@ -213,21 +213,31 @@ TEST_F (OutputStripTest, FramesRepaintOnlyWhatLooksDifferent)
     const auto frameRepaints = [this] { return strip.onFrame (now += frame); };
     const auto bars = strip.getBarWell().getSmallestIntegerContainer();
     const auto readout = strip.getReadoutBox().getSmallestIntegerContainer();
+    const auto barX = [] (int c) { return c == 0 ? 37 : 57; }; // the middles of the bars
+    const auto rowOf = [this] (float dB) { return juce::roundToInt (strip.dbToY (dB)); };
 
     frameRepaints(); // the first frame draws whatever was there before
     EXPECT_TRUE (frameRepaints().isEmpty()) << "silence, once shown, repaints nothing";
 
     play ({ 0.5f, 0.5f });
     auto area = frameRepaints();
-    EXPECT_TRUE (area.contains (bars));
+    for (int c = 0; c < 2; ++c)
+        for (const auto dB : { -6.5f, -30.0f, -59.0f })
+            EXPECT_TRUE (area.contains (juce::Point<int> (barX (c), rowOf (dB)))) << "the risen bar " << c << " at " << dB;
     EXPECT_TRUE (area.contains (readout)) << "a new maximum changes the readout";
     EXPECT_TRUE (area.getUnion (strip.meterRegion()) == strip.meterRegion()) << "never more than the meter";
 
     play ({ 0.5f, 0.5f }); // the same peak again: the bars stay where they are
     EXPECT_TRUE (frameRepaints().isEmpty());
 
-    area = frameRepaints(); // no new data: the bars fall, the readout keeps its maximum
-    EXPECT_TRUE (area.contains (bars));
+    // No new data: the bars fall 0.75 dB, the readout keeps its maximum, and only the rows the
+    // bars' tops left are drawn again, not the rest of the bars.
+    const auto topBefore = ch (0).level;
+    area = frameRepaints();
+    EXPECT_TRUE (area.contains (juce::Point<int> (barX (0), rowOf (topBefore))));
+    EXPECT_TRUE (area.contains (juce::Point<int> (barX (1), rowOf (ch (1).level))));
+    EXPECT_FALSE (area.contains (juce::Point<int> (barX (0), rowOf (-20.0f))));
+    EXPECT_LT (area.getHeight(), bars.getHeight() / 4);
     EXPECT_FALSE (area.intersects (readout));
 
     play ({ 1.0f, 0.1f });
@@ -237,13 +247,62 @@ TEST_F (OutputStripTest, FramesRepaintOnlyWhatLooksDifferent)
 
     // Frames 10 ms apart (a 100 Hz display): the meter moves on every other one, and the
     // skipped frame's change is not lost.
-    play ({ 0.5f, 0.5f });
+    play ({ 0.5f, 0.5f }); // both bars, falling from their last peaks, rise to -6 dB again
     EXPECT_TRUE (strip.onFrame (now += 0.010).isEmpty());
-    EXPECT_TRUE (strip.onFrame (now += 0.010).contains (bars));
+    area = strip.onFrame (now += 0.010);
+    EXPECT_TRUE (area.contains (juce::Point<int> (barX (1), rowOf (ch (1).level))));
     EXPECT_TRUE (strip.onFrame (now += 0.010).isEmpty());
     // 60 Hz: every frame.
     EXPECT_FALSE (strip.onFrame (now += 1.0 / 60.0).isEmpty());
     EXPECT_FALSE (strip.onFrame (now += 1.0 / 60.0).isEmpty());
+}
+
+// What a window shows of the meter is the first full paint and then only the areas the frames
+// repaint: that has to be the picture a full paint draws, frame after frame.
+TEST_F (OutputStripTest, RepaintingOnlyWhatFramesReportDrawsTheWholePicture)
+{
+    const SkinScope skin (atlas::Skin::onyx);
+    const auto paintInto = [this] (juce::Image& image, const juce::RectangleList<int>& areas)
+    {
+        for (const auto& area : areas)
+        {
+            image.clear (area); // as JUCE's window clears what it repaints
+            juce::Graphics g (image);
+            g.reduceClipRegion (area);
+            strip.paint (g);
+        }
+    };
+    juce::Image shown (juce::Image::ARGB, strip.getWidth(), strip.getHeight(), true);
+    paintInto (shown, juce::RectangleList<int> (strip.getLocalBounds()));
+
+    const auto checkFrame = [&] (const char* what)
+    {
+        strip.onFrame (now += 1.0 / 60.0);
+        paintInto (shown, strip.lastRepainted());
+        juce::Image whole (juce::Image::ARGB, strip.getWidth(), strip.getHeight(), true);
+        paintInto (whole, juce::RectangleList<int> (strip.getLocalBounds()));
+        int differing = 0;
+        juce::Rectangle<int> where;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                if (whole.getPixelAt (x, y) != shown.getPixelAt (x, y))
+                {
+                    ++differing;
+                    where = where.getUnion ({ x, y, 1, 1 });
+                }
+        EXPECT_EQ (differing, 0) << what << " at " << where.toString() << " repainted " << strip.lastRepainted().getBounds().toString();
+    };
+
+    play ({ 0.5f, 0.25f });
+    checkFrame ("both bars rise");
+    for (int i = 0; i < 20; ++i)
+        checkFrame ("they fall, the hold markers stay");
+    play ({ 0.1f, 0.9f });
+    checkFrame ("one rises past its hold marker");
+    play ({ 1.0f, 0.0f });
+    checkFrame ("a lamp lights, a hold turns red");
+    for (int i = 0; i < 240; ++i)
+        checkFrame ("the holds drop and everything falls below the bars");
 }
 
 TEST_F (OutputStripTest, PaintingShowsTheLatchedLamps)

@@ -129,32 +129,51 @@ juce::Rectangle<int> OutputStrip::onFrame (double nowSeconds)
 
     // Every repaint costs the host a paint, an image upload and wake-ups; beyond 60 Hz the eye
     // gains nothing from a meter. Displays without a rate make JUCE tick at 100 Hz.
+    repainted.clear();
     if (lastRepaintTime >= 0.0 && nowSeconds - lastRepaintTime < 0.0125 && nowSeconds >= lastRepaintTime)
         return {};
 
     // Most frames move a bar by a pixel or none: the readout and the lamps change far less often.
-    juce::Rectangle<int> changed;
-    if (! now.sameBars (shown))
-        changed = barWell.expanded (2.0f).getSmallestIntegerContainer();
+    // A bar is drawn against fixed colours, so only the rows its top passed change, and those of a
+    // hold marker that moved or turned red.
+    auto& changed = repainted;
+    const auto bottomRow = juce::roundToInt (dbToY (-60.0f) * paintedPixelScale);
+    const auto rows = [this] (int c, int fromRow, int toRow)
+    {
+        const auto top = (float) juce::jmin (fromRow, toRow) / paintedPixelScale - 2.0f;
+        const auto bottom = (float) juce::jmax (fromRow, toRow) / paintedPixelScale + 2.0f;
+        return juce::Rectangle<float>::leftTopRightBottom (barX[c] - 2.0f, top, barX[c] + barWidth + 2.0f, bottom)
+            .getSmallestIntegerContainer();
+    };
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto was = shown.barTop[c] >= 0 ? shown.barTop[c] : bottomRow;
+        const auto is = now.barTop[c] >= 0 ? now.barTop[c] : bottomRow;
+        if (was != is)
+            changed.add (rows (c, was, is));
+        if (now.holdY[c] != shown.holdY[c] || now.holdRed[c] != shown.holdRed[c])
+            for (const auto row : { shown.holdY[c], now.holdY[c] })
+                if (row >= 0)
+                    changed.add (rows (c, row, row));
+    }
     if (maxPeak != shownPeak) // the text is only worked out when the peak moved
     {
         const auto text = readoutText() + (maxPeak >= clipDb ? " red" : "");
         if (text != shownReadout)
-            changed = changed.getUnion (readoutBox.expanded (2.0f).getSmallestIntegerContainer());
+            changed.add (readoutBox.expanded (2.0f).getSmallestIntegerContainer());
         shownReadout = text;
         shownPeak = maxPeak;
     }
     if (now.clip[0] != shown.clip[0] || now.clip[1] != shown.clip[1])
-        changed = changed.getUnion (juce::Rectangle<float>::leftTopRightBottom (lampX[0] - 4.0f * lampRadius, lampY - 4.0f * lampRadius,
-                                                                               lampX[1] + 4.0f * lampRadius, lampY + 4.0f * lampRadius)
-                                        .getSmallestIntegerContainer());
+        changed.add (juce::Rectangle<float>::leftTopRightBottom (lampX[0] - 4.0f * lampRadius, lampY - 4.0f * lampRadius,
+                                                                lampX[1] + 4.0f * lampRadius, lampY + 4.0f * lampRadius)
+                         .getSmallestIntegerContainer());
     shown = now;
+    for (const auto& area : changed)
+        repaint (area);
     if (! changed.isEmpty())
-    {
-        repaint (changed);
         lastRepaintTime = nowSeconds;
-    }
-    return changed;
+    return changed.getBounds();
 }
 
 OutputStrip::Shown OutputStrip::shownNow() const
@@ -259,11 +278,15 @@ void OutputStrip::paint (juce::Graphics& g)
                                                                  (float) getHeight() / (float) stillHeight));
 
     const auto bottom = snap (dbToY (-60.0f), pixelScale);
-    drawValueAndUnit (g, readoutBox, readoutText(), 13.5f, {}, 1.0f, false,
-                      maxPeak >= clipDb ? red : juce::Colour (0xfff4f4f7));
+    // Most frames repaint a few rows of the bars: the text and the lamps are left out of those.
+    if (g.clipRegionIntersects (readoutBox.expanded (2.0f).getSmallestIntegerContainer()))
+        drawValueAndUnit (g, readoutBox, readoutText(), 13.5f, {}, 1.0f, false,
+                          maxPeak >= clipDb ? red : juce::Colour (0xfff4f4f7));
 
     for (int c = 0; c < 2; ++c)
-        if (ballistics.channel (c).clip)
+        if (ballistics.channel (c).clip && g.clipRegionIntersects (juce::Rectangle<float> (8.0f * lampRadius, 8.0f * lampRadius)
+                                                                        .withCentre ({ lampX[c], lampY })
+                                                                        .getSmallestIntegerContainer()))
             paintClipLamp (g, { lampX[c], lampY });
 
     for (int c = 0; c < 2; ++c)

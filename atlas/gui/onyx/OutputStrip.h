@@ -51,6 +51,8 @@ public:
         empty when the meter shows the same pixels as before, or when the last repaint was less
         than 12.5 ms ago (on displays faster than 60 Hz the meter moves on every other frame). */
     juce::Rectangle<int> onFrame (double nowSeconds);
+    /** The areas the last frame repainted, of which onFrame returns the bounds. */
+    const juce::RectangleList<int>& lastRepainted() const noexcept { return repainted; }
 
     /** Whether the last frame heard sound or showed a bar or hold marker, which later frames move. */
     bool isMoving() const noexcept { return moving; }
@@ -112,7 +114,7 @@ private:
     /** What the meter shows, in device pixels: frames compare it to repaint only what changed. */
     struct Shown
     {
-        int barTop[2] {}, holdY[2] {};
+        int barTop[2] { -1, -1 }, holdY[2] { -1, -1 }; // device rows; -1 where nothing shows
         bool holdRed[2] {}, clip[2] {};
 
         bool sameBars (const Shown& o) const
@@ -146,6 +148,7 @@ private:
     juce::String shownReadout;
     float paintedPixelScale = 1.0f;
     bool moving = true;
+    juce::RectangleList<int> repainted;
     DisplayFrames frames;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputStrip)
