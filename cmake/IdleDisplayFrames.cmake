@@ -12,9 +12,13 @@
 #   wake-up of the message thread for every frame. Small areas (an animating control, a few
 #   rows of a meter) go through the socket instead, which copies them at once and answers
 #   nothing; large ones keep shared memory.
+# - Windows: a window takes itself off JUCE's vblank dispatcher when it has nothing to do and
+#   goes back on with the next repaint, and a monitor's vblank thread without windows sleeps
+#   until one comes instead of waking the message thread with every vblank.
 # Each change must find JUCE's text as it was, or the configuration stops.
 
 include(JucePatching)
+include(QuietJuce)
 
 # Applies the clock's changes to the text of JUCE's juce_linux_Windowing.cpp held in text_var.
 function(tundra_idle_linux_display_frames text_var)
@@ -148,4 +152,117 @@ function(tundra_idle_vblank_attachment module copy_dir)
         "            peer->addVBlankListener (this);\n"
         "            peer->addVBlankListener (this);\n            peer->repaint ({});\n")
     tundra_write_copy("${copy_dir}/windows/juce_VBlankAttachement.cpp" "${attachment}")
+endfunction()
+
+# Windows: JUCE's juce_gui_basics compiles from a copy with the clock's changes (Linux has its
+# own copy of the module, X11Windowing.cmake).
+function(tundra_idle_windows_display_frames)
+    if(NOT WIN32)
+        return()
+    endif()
+    set(module "${JUCE_MODULES_DIR}/juce_gui_basics")
+    set(copy "${CMAKE_BINARY_DIR}/juce-patched/juce_gui_basics")
+    set(what "JUCE's juce_win32_Windowing.cpp")
+    tundra_read_juce_source("${module}/native/juce_win32_Windowing.cpp" text)
+    tundra_replace_text(text "${what}"
+        "    ~VSyncThread() override
+    {
+        stopThread (-1);"
+        "    ~VSyncThread() override
+    {
+        signalThreadShouldExit();
+        resumed.signal();
+        stopThread (-1);")
+    tundra_replace_text(text "${what}"
+        "    void addListener (VBlankListener& listener)
+    {
+        listeners.push_back (listener);
+    }"
+        "    void addListener (VBlankListener& listener)
+    {
+        listeners.push_back (listener);
+        active = true;
+        resumed.signal();
+    }")
+    tundra_replace_text(text "${what}"
+        "            listeners.erase (it);
+            return true;"
+        "            listeners.erase (it);
+            active = ! listeners.empty();
+            return true;")
+    tundra_replace_text(text "${what}"
+        "        while (! threadShouldExit())
+        {
+            if (output->WaitForVBlank() == S_OK)"
+        "        while (! threadShouldExit())
+        {
+            if (! active)
+            {
+                resumed.wait (-1);
+                continue;
+            }
+
+            if (output->WaitForVBlank() == S_OK)")
+    # A window may leave the list from inside its own callback.
+    tundra_replace_text(text "${what}"
+        "        for (auto& listener : listeners)
+            listener.get().onVBlank();"
+        "        const auto current = listeners;
+
+        for (auto& listener : current)
+            if (hasListener (listener.get()))
+                listener.get().onVBlank();")
+    tundra_replace_text(text "${what}"
+        "    std::vector<std::reference_wrapper<VBlankListener>> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VSyncThread)"
+        "    std::vector<std::reference_wrapper<VBlankListener>> listeners;
+    WaitableEvent resumed;
+    std::atomic<bool> active { true };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VSyncThread)")
+    tundra_replace_text(text "${what}"
+        "            if ((*it)->hasNoListeners())
+                threads.erase (it);
+
+            return true;"
+        "            return true; // a thread left without windows sleeps until one comes")
+    tundra_replace_text(text "${what}"
+        "        deferredRepaints.add ((area.toDouble() * getPlatformScaleFactor()).getSmallestIntegerContainer());
+    }"
+        "        deferredRepaints.add ((area.toDouble() * getPlatformScaleFactor()).getSmallestIntegerContainer());
+
+        if (! vBlankRegistered)
+        {
+            vBlankRegistered = true;
+            updateCurrentMonitorAndRefreshVBlankDispatcher (ForceRefreshDispatcher::yes);
+        }
+    }")
+    tundra_replace_text(text "${what}"
+        "    void onVBlank() override
+    {
+        vBlankListeners.call ([] (auto& l) { l.onVBlank(); });
+        dispatchDeferredRepaints();
+    }"
+        "    void onVBlank() override
+    {
+        vBlankListeners.call ([] (auto& l) { l.onVBlank(); });
+        dispatchDeferredRepaints();
+
+        if (vBlankListeners.isEmpty() && deferredRepaints.isEmpty())
+        {
+            vBlankRegistered = false;
+            VBlankDispatcher::getInstance()->removeListener (*this);
+        }
+    }
+
+    bool vBlankRegistered = true;")
+    tundra_write_copy("${copy}/native/juce_win32_Windowing.cpp" "${text}")
+    tundra_idle_vblank_attachment("${module}" "${copy}")
+    tundra_write_module_copy("${module}/juce_gui_basics.cpp" "${copy}/juce_gui_basics.cpp"
+        native/juce_win32_Windowing.cpp windows/juce_VBlankAttachement.cpp)
+    tundra_swap_interface_source(juce_gui_basics "${module}/juce_gui_basics.cpp" "${copy}/juce_gui_basics.cpp")
+    tundra_compile_as_juce(TundraReverb "${copy}/juce_gui_basics.cpp")
+    set_source_files_properties("${copy}/juce_gui_basics.cpp" TARGET_DIRECTORY TundraReverb PROPERTIES
+        INCLUDE_DIRECTORIES "${module}")
 endfunction()
