@@ -1,7 +1,7 @@
 // What the processor benchmarks share: setting a parameter, this thread's CPU clock, the lanes.
 #pragma once
 
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/dsp/Simd.h"
 
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // typefaces and renders the machined panels;
 // warm: opening it again, as a user toggling the window does.
 
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // Proves that processBlock never allocates: alone, and while the message thread loads and edits.
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/BlockTimer.h"
 

@@ -1,5 +1,5 @@
 #include "ember/dsp/DecayCurves.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "support/ParameterAccess.h"
 
 #include <gtest/gtest.h>

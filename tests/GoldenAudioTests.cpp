@@ -4,7 +4,7 @@
 //     TUNDRA_REGENERATE_GOLDEN=1 build/tests/tundra_tests --gtest_filter='GoldenAudio*'
 // Every lane width gives the same samples (tests/binaries/emulated-cpu-render.sh), so one file
 // holds for every x86-64 processor.
-#include "ember/dsp/ParameterLayout.h"
+#include "ember/plugin/ParameterLayout.h"
 #include "support/ReverbHarness.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "tools/common/Pictures.h"
 #include "tools/editorshot/X11Host.h"
 
-#include "ember/dsp/ParameterLayout.h"
+#include "ember/plugin/ParameterLayout.h"
 
 #include <set>
 

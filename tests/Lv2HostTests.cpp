@@ -1,6 +1,6 @@
 // Loads the built LV2 bundle through JUCE's LV2 hosting, as Linux LV2 hosts do, and holds what
 // it shows and plays to the processor's own parameters and to the VST3 bundle.
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "tools/hosting/BundleHost.h"
 
 #include <gtest/gtest.h>

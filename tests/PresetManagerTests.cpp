@@ -1,6 +1,6 @@
 #include "atlas/presets/PresetManager.h"
-#include "ember/dsp/EmberProcessor.h"
-#include "ember/dsp/FactoryPresets.h"
+#include "ember/plugin/EmberProcessor.h"
+#include "ember/plugin/FactoryPresets.h"
 #include "support/ParameterAccess.h"
 #include "support/SafeToPlay.h"
 #include "support/SilentProduct.h"

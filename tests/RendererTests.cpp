@@ -1,6 +1,6 @@
 #include "tools/render/RenderJob.h"
 
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "atlas/presets/PresetFiles.h"
 #include "atlas/presets/Snapshot.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "support/ParameterAccess.h"
 #include "support/ProbeProcessor.h"
 #include "support/SafeToPlay.h"

@@ -1,7 +1,7 @@
 // From the reverb's controls to the core's settings: each case below was worked out by hand
 // from the style table and the curves, not read back from the code.
-#include "ember/dsp/FactoryPresets.h"
-#include "ember/dsp/ParameterLayout.h"
+#include "ember/plugin/FactoryPresets.h"
+#include "ember/plugin/ParameterLayout.h"
 #include "ember/dsp/SettingsMapping.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ember/gui/DecayModel.h"
 
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/dsp/ReverbCore.h"
 #include "ember/dsp/SettingsMapping.h"
 

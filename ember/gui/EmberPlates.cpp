@@ -2,8 +2,8 @@
 
 #include "atlas/gui/Help.h"
 #include "atlas/gui/onyx/Elements.h"
-#include "ember/dsp/EmberProcessor.h"
-#include "ember/dsp/ParameterLayout.h"
+#include "ember/plugin/EmberProcessor.h"
+#include "ember/plugin/ParameterLayout.h"
 
 namespace ember
 {

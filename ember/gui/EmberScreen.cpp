@@ -3,7 +3,7 @@
 #include "atlas/gui/Announce.h"
 #include "atlas/gui/FocusOrder.h"
 #include "atlas/gui/Help.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 #include <cmath>
 

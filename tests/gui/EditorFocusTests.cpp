@@ -1,7 +1,7 @@
 // Where the keyboard goes as the user comes and goes: in by a click on the background or by Tab,
 // back to the host by Escape, and never to nothing when a text entry or prompt closes or the
 // control that has it is disabled.
-#include "ember/dsp/ParameterLayout.h"
+#include "ember/plugin/ParameterLayout.h"
 #include "tests/gui/support/OpenEditor.h"
 
 namespace

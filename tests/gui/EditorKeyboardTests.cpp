@@ -2,7 +2,7 @@
 // peer, so focus, Tab and the keys travel the real component tree.
 #include "atlas/gui/IconButton.h"
 #include "atlas/gui/shell/PresetBrowser.h"
-#include "ember/dsp/ParameterLayout.h"
+#include "ember/plugin/ParameterLayout.h"
 #include "tests/gui/support/OpenEditor.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 #include "atlas/gui/Palette.h"
 #include "atlas/gui/StoredSkin.h"
 #include "atlas/gui/shell/AtlasEditor.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
 #include "tests/gui/support/MouseEvents.h"
 

@@ -2,7 +2,7 @@
 // same items from the keyboard and for screen readers.
 #include "atlas/gui/Help.h"
 #include "atlas/gui/Palette.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberScreen.h"
 #include "gallery/Gallery.h"
 #include "tests/gui/support/OpenEditor.h"

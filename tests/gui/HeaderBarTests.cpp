@@ -1,6 +1,6 @@
 #include "atlas/gui/shell/PresetBrowser.h"
 #include "atlas/gui/shell/AtlasEditor.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
 #include "tests/support/MenuItems.h"
 #include "tests/support/ParameterAccess.h"

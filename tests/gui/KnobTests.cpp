@@ -4,7 +4,7 @@
 #include "atlas/gui/onyx/GlassDropdown.h"
 #include "atlas/processor/AtlasProcessor.h"
 #include "atlas/processor/ParameterMakers.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "tests/support/ParameterAccess.h"
 #include "tests/support/SilentProduct.h"
 #include "tests/gui/support/MouseEvents.h"

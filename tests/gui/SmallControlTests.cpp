@@ -6,7 +6,7 @@
 #include "atlas/gui/ToggleChip.h"
 #include "atlas/gui/onyx/GlassDropdown.h"
 #include "atlas/gui/onyx/PearlKey.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "tests/gui/support/MouseEvents.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "atlas/gui/Wheel.h"
 #include "atlas/processor/ParameterMakers.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "atlas/gui/FocusOrder.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
 
 #include <memory>

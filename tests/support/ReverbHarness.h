@@ -2,7 +2,7 @@
 
 #include "ParameterAccess.h"
 #include "ProbeProcessor.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 #include "gallery/GallerySheets.h"
 
 #include "atlas/gui/Knob.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 namespace tundra
 {

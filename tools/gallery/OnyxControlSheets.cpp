@@ -6,7 +6,7 @@
 #include "atlas/gui/onyx/OutputStrip.h"
 #include "atlas/gui/onyx/PearlKey.h"
 #include "atlas/processor/LevelMeterSource.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 namespace tundra
 {

@@ -1,7 +1,7 @@
 #include "gallery/Gallery.h"
 #include "gallery/GallerySheets.h"
 
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberScreen.h"
 
 namespace tundra

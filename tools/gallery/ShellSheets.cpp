@@ -1,7 +1,7 @@
 #include "gallery/GallerySheets.h"
 
 #include "gallery/Gallery.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
 
 namespace tundra

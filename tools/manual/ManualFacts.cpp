@@ -4,9 +4,9 @@
 #include "atlas/gui/shell/FooterBar.h"
 #include "atlas/gui/shell/PresetBrowser.h"
 #include "atlas/processor/Version.h"
-#include "ember/dsp/EmberProcessor.h"
-#include "ember/dsp/FactoryPresets.h"
-#include "ember/dsp/ParameterLayout.h"
+#include "ember/plugin/EmberProcessor.h"
+#include "ember/plugin/FactoryPresets.h"
+#include "ember/plugin/ParameterLayout.h"
 #include "ember/gui/EmberEditor.h"
 
 namespace tundra::manual

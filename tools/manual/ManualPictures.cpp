@@ -3,7 +3,7 @@
 #include "gallery/GallerySheets.h"
 
 #include "atlas/gui/Fonts.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
 
 namespace tundra::manual

@@ -1,7 +1,7 @@
 #include "RenderJob.h"
 
-#include "ember/dsp/EmberProcessor.h"
-#include "ember/dsp/FactoryPresets.h"
+#include "ember/plugin/EmberProcessor.h"
+#include "ember/plugin/FactoryPresets.h"
 
 #include <cmath>
 #include <iostream>

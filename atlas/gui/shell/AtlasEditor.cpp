@@ -91,6 +91,7 @@ AtlasEditor::AtlasEditor (AtlasProcessor& processorToEdit, ProductIdentity produ
       parentCheck ([this] { checkParentSize(); })
 {
     pinGraphicsLibraries();
+    passUnusedKeysToHost();
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     content.addMouseListener (this, true); // hears clicks on the background, see mouseDown
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "EarlyReflections.h"
-#include "EnvelopeFollower.h"
 #include "ParameterLayout.h"
-#include "ReverbCore.h"
-#include "StereoSvf.h"
-#include "TailFlush.h"
+#include "ember/dsp/EarlyReflections.h"
+#include "ember/dsp/EnvelopeFollower.h"
+#include "ember/dsp/ReverbCore.h"
+#include "ember/dsp/StereoSvf.h"
+#include "ember/dsp/TailFlush.h"
 
 #include <array>
 #include <atomic>

@@ -1,10 +1,10 @@
 #include "EmberProcessor.h"
 
-#include "DecayCurves.h"
-#include "DspMath.h"
 #include "FactoryPresets.h"
-#include "SettingsMapping.h"
 #include "atlas/presets/Snapshot.h"
+#include "ember/dsp/DecayCurves.h"
+#include "ember/dsp/DspMath.h"
+#include "ember/dsp/SettingsMapping.h"
 
 #include <algorithm>
 #include <cmath>

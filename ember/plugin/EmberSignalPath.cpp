@@ -3,7 +3,7 @@
 // output gain.
 #include "EmberProcessor.h"
 
-#include "MixLaw.h"
+#include "ember/dsp/MixLaw.h"
 
 #include <algorithm>
 #include <cmath>
