@@ -36,4 +36,3 @@ void BM_FrameMatch (benchmark::State& state) { runFrame (state, false, true); }
 BENCHMARK (BM_FramePlain);
 BENCHMARK (BM_FrameDelta);
 BENCHMARK (BM_FrameMatch);
-

@@ -84,7 +84,8 @@ Pinned render (const GoldenCase& c)
     left[0] = right[0] = 1.0f;
     const auto key = tundra::test::noise (length, 13, 0.5f);
     std::vector<float> outRight;
-    const auto outLeft = harness.process (left, right, outRight, c.sidechain ? &key : nullptr, c.sidechain ? &key : nullptr);
+    const auto outLeft =
+        harness.process (left, right, outRight, c.sidechain ? &key : nullptr, c.sidechain ? &key : nullptr);
 
     Pinned pinned;
     pinned.first.assign (outLeft.begin(), outLeft.begin() + (std::ptrdiff_t) firstSamples);
@@ -93,10 +94,7 @@ Pinned render (const GoldenCase& c)
     return pinned;
 }
 
-juce::File goldenFile()
-{
-    return juce::File (TUNDRA_GOLDEN_AUDIO);
-}
+juce::File goldenFile() { return juce::File (TUNDRA_GOLDEN_AUDIO); }
 
 /** name -> pinned values, one line each: name, the first samples, the checksum. */
 std::map<juce::String, Pinned> readGolden()
@@ -151,7 +149,8 @@ TEST (GoldenAudio, EverySettingSoundsAsPinned)
         const auto& now = rendered[c.name];
         for (size_t i = 0; i < now.first.size(); ++i)
             EXPECT_EQ (now.first[i], found->second.first[i]) << c.name << " sample " << i;
-        EXPECT_EQ (now.checksum, found->second.checksum) << c.name << ": the render changed\n  now: " << lineFor (c.name, now);
+        EXPECT_EQ (now.checksum, found->second.checksum)
+            << c.name << ": the render changed\n  now: " << lineFor (c.name, now);
     }
 }
 

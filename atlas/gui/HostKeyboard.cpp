@@ -53,11 +53,11 @@ bool isManagedTopLevel (::Display* display, ::Window window, ::Atom wmState)
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    const auto found = juce::X11Symbols::getInstance()->xGetWindowProperty (display, window, wmState, 0, 0, False,
-                                                                            AnyPropertyType, &type, &format, &items,
-                                                                            &after, &data)
-                           == Success
-                       && type != None;
+    const auto found =
+        juce::X11Symbols::getInstance()->xGetWindowProperty (display, window, wmState, 0, 0, False, AnyPropertyType,
+                                                             &type, &format, &items, &after, &data)
+            == Success
+        && type != None;
     if (data != nullptr)
         juce::X11Symbols::getInstance()->xFree (data);
     return found;

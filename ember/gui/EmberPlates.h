@@ -17,8 +17,7 @@ class EmberProcessor;
 /** The two machined plates of controls below the decay screen: the style selector and freeze key
     with six knobs on the top plate, seven knobs in three groups on the bottom one. Outside the
     plates the panel lets the mouse through to the screen lying under it. */
-class EmberPlates : public juce::Component,
-                    public juce::Timer
+class EmberPlates : public juce::Component, public juce::Timer
 {
 public:
     static constexpr int knobCount = 13, topKnobCount = 6;

@@ -10,7 +10,4 @@ juce::AudioProcessorEditor* ember::EmberProcessor::createEditor()
     return new EmberEditor (*this);
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new ember::EmberProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new ember::EmberProcessor(); }

@@ -33,10 +33,7 @@ void idleFor (Clock::duration duration)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
-double secondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
+double secondsSince (Clock::time_point start) { return std::chrono::duration<double> (Clock::now() - start).count(); }
 
 /** Plays quiet noise through the plug-in in 256-sample blocks, paced like a sound card at 48 kHz,
     on a thread named "audio" so the report tells it apart. */
@@ -44,25 +41,26 @@ class AudioThread
 {
 public:
     explicit AudioThread (juce::AudioPluginInstance& plugin)
-        : thread ([this, &plugin]
-          {
-              pthread_setname_np (pthread_self(), "audio");
-              juce::AudioBuffer<float> block (plugin.getTotalNumInputChannels() > 2 ? plugin.getTotalNumInputChannels() : 2, 256);
-              juce::MidiBuffer midi;
-              juce::Random random (7);
-              auto due = Clock::now();
-              while (! stop.load())
-              {
-                  for (int c = 0; c < block.getNumChannels(); ++c)
-                      for (int i = 0; i < block.getNumSamples(); ++i)
-                          block.setSample (c, i, 0.05f * (random.nextFloat() - 0.5f));
-                  plugin.processBlock (block, midi);
-                  due += std::chrono::microseconds (5333);
-                  std::this_thread::sleep_until (due);
-              }
+        : thread (
+            [this, &plugin]
+            {
+        pthread_setname_np (pthread_self(), "audio");
+        juce::AudioBuffer<float> block (plugin.getTotalNumInputChannels() > 2 ? plugin.getTotalNumInputChannels() : 2,
+                                        256);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
+        auto due = Clock::now();
+        while (! stop.load())
+        {
+            for (int c = 0; c < block.getNumChannels(); ++c)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    block.setSample (c, i, 0.05f * (random.nextFloat() - 0.5f));
+            plugin.processBlock (block, midi);
+            due += std::chrono::microseconds (5333);
+            std::this_thread::sleep_until (due);
+        }
           })
-    {
-    }
+    {}
     ~AudioThread()
     {
         stop = true;
@@ -138,9 +136,10 @@ int main (int argc, char** argv)
     const auto after = tundra::threads::sampleThreads();
     const auto elapsed = secondsSince (start);
 
-    std::printf (withEditor ? "%s for %.1f s in this host with its editor open and audio playing (48 kHz, 256-sample blocks):\n"
-                            : "%s idle for %.1f s in this host (prepared at 48 kHz, no editor, no audio):\n",
-                 loaded.description.name.toRawUTF8(), elapsed);
+    std::printf (
+        withEditor ? "%s for %.1f s in this host with its editor open and audio playing (48 kHz, 256-sample blocks):\n"
+                   : "%s idle for %.1f s in this host (prepared at 48 kHz, no editor, no audio):\n",
+        loaded.description.name.toRawUTF8(), elapsed);
     std::printf ("  %-8s %-17s %18s %14s\n", "thread", "name", "CPU (% of a core)", "wake-ups / s");
     double total = 0.0;
     for (const auto& thread : after)

@@ -23,10 +23,7 @@ constexpr float lampRadius = 2.6f;
 const juce::Colour red { 0xffff3b30 };
 const juce::Colour shade { juce::Colour::fromRGB (16, 14, 24) };
 
-float snap (float y, float pixelScale)
-{
-    return std::round (y * pixelScale) / pixelScale;
-}
+float snap (float y, float pixelScale) { return std::round (y * pixelScale) / pixelScale; }
 } // namespace
 
 OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<juce::Component*> knobComponents,
@@ -76,7 +73,8 @@ std::unique_ptr<juce::AccessibilityHandler> OutputStrip::MeterAccess::createAcce
     return std::make_unique<juce::AccessibilityHandler> (
         *this, juce::AccessibilityRole::progressBar,
         juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { strip.resetPeak(); }),
-        juce::AccessibilityHandler::Interfaces { std::make_unique<TextValue> ([this] { return strip.spokenReadout(); }) });
+        juce::AccessibilityHandler::Interfaces {
+            std::make_unique<TextValue> ([this] { return strip.spokenReadout(); }) });
 }
 
 void OutputStrip::setAttachedComponent (juce::Component* component, int knobIndex)
@@ -124,9 +122,10 @@ juce::Rectangle<int> OutputStrip::onFrame (double nowSeconds)
         shownPeak = maxPeak;
     }
     if (now.clip[0] != shown.clip[0] || now.clip[1] != shown.clip[1])
-        changed = changed.getUnion (juce::Rectangle<float>::leftTopRightBottom (lampX[0] - 4.0f * lampRadius, lampY - 4.0f * lampRadius,
-                                                                               lampX[1] + 4.0f * lampRadius, lampY + 4.0f * lampRadius)
-                                        .getSmallestIntegerContainer());
+        changed = changed.getUnion (
+            juce::Rectangle<float>::leftTopRightBottom (lampX[0] - 4.0f * lampRadius, lampY - 4.0f * lampRadius,
+                                                        lampX[1] + 4.0f * lampRadius, lampY + 4.0f * lampRadius)
+                .getSmallestIntegerContainer());
     shown = now;
     if (! changed.isEmpty())
     {
@@ -160,10 +159,7 @@ void OutputStrip::resetPeak()
     repaint();
 }
 
-void OutputStrip::mouseDown (const juce::MouseEvent&)
-{
-    resetPeak();
-}
+void OutputStrip::mouseDown (const juce::MouseEvent&) { resetPeak(); }
 
 float OutputStrip::dbToY (float dB) const
 {

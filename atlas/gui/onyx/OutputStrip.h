@@ -35,7 +35,8 @@ public:
         static_assert (std::is_base_of_v<juce::Component, KnobType>, "knobs are components");
     }
 
-    OutputStrip (LevelMeterSource& meterSource, std::vector<juce::Component*> knobList, const juce::String& captionText);
+    OutputStrip (LevelMeterSource& meterSource, std::vector<juce::Component*> knobList,
+                 const juce::String& captionText);
     ~OutputStrip() override;
 
     /** Optional; the panel finish; purple without it. */

@@ -23,8 +23,7 @@ class LookAndFeel;
     size on one child, the content, which the window scales uniformly to whatever size the host
     gives it; the shell owns the header, the footer with its help line and chips, the skin and
     the logic that keeps the design's aspect ratio while hosts resize freely. */
-class AtlasEditor : public juce::AudioProcessorEditor,
-                    public RenderScaleAnchor
+class AtlasEditor : public juce::AudioProcessorEditor, public RenderScaleAnchor
 {
 public:
     /** The design-size child that holds everything else. */
