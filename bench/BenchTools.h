@@ -1,7 +1,7 @@
 // What the processor benchmarks share: setting a parameter, this thread's CPU clock, the lanes.
 #pragma once
 
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/dsp/Simd.h"
 
 #include <cstdlib>
@@ -17,7 +17,7 @@ inline const bool lanesCapped = []
     const auto* lanes = std::getenv ("TUNDRA_BENCH_LANES");
     if (lanes == nullptr)
         return false;
-    simd::capLanes (std::strcmp (lanes, "4") == 0 ? simd::Lanes::four
+    simd::capLanes (std::strcmp (lanes, "4") == 0   ? simd::Lanes::four
                     : std::strcmp (lanes, "8") == 0 ? simd::Lanes::eight
                                                     : simd::Lanes::sixteen);
     return true;

@@ -31,8 +31,8 @@ ember::CoreSettings typical()
 void reportPerSample (benchmark::State& state)
 {
     state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["ns_per_stereo_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_stereo_sample"] = benchmark::Counter (
+        (double) state.iterations() * blockSize, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 struct CoreFixture
@@ -71,7 +71,7 @@ void BM_CoreStaticBlock (benchmark::State& state)
     smallest some allpasses are shorter than the lanes. */
 void BM_CoreStaticBlockOnLanes (benchmark::State& state)
 {
-    const auto lanes = state.range (0) == 16 ? ember::simd::Lanes::sixteen
+    const auto lanes = state.range (0) == 16  ? ember::simd::Lanes::sixteen
                        : state.range (0) == 8 ? ember::simd::Lanes::eight
                                               : ember::simd::Lanes::four;
     if (ember::simd::widestLanes() < lanes)
@@ -156,8 +156,8 @@ void BM_DecaySolveDarkestCorner (benchmark::State& state)
         core.finishSolving();
     }
     // Half of it falls in each of two blocks.
-    state.counters["share_of_256_block"] = benchmark::Counter ((double) state.iterations() * 256.0 / rate,
-                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["share_of_256_block"] = benchmark::Counter (
+        (double) state.iterations() * 256.0 / rate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 /** The dearest 32-sample block of the first 4096 samples after a reset that brings new settings,
@@ -200,7 +200,14 @@ void BM_WorstBlockAfterReset (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_WorstBlockAfterReset)->Args ({ 48000, 30 })->Args ({ 48000, 16 })->Args ({ 22050, 16 })->Args ({ 8000, 100 })->Iterations (300)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_WorstBlockAfterReset)
+    ->Args ({ 48000, 30 })
+    ->Args ({ 48000, 16 })
+    ->Args ({ 22050, 16 })
+    ->Args ({ 8000, 100 })
+    ->Iterations (300)
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_CoreStaticBlock);
 BENCHMARK (BM_CoreStaticBlockOnLanes)->ArgsProduct ({ { 4, 8, 16 }, { 100, 16 } });
 BENCHMARK (BM_CoreGliding);

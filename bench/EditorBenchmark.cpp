@@ -4,7 +4,7 @@
 // typefaces and renders the machined panels;
 // warm: opening it again, as a user toggling the window does.
 
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +14,7 @@ namespace
 void openAndPaint (ember::EmberProcessor& processor, bool generic)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (generic ? new juce::GenericAudioProcessorEditor (processor)
-                                                               : processor.createEditorIfNeeded());
+                                                                : processor.createEditorIfNeeded());
     juce::Image frame (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
     juce::Graphics g (frame);
     editor->paintEntireComponent (g, true);

@@ -1,5 +1,5 @@
 // What the framework's block frame costs around the product, per 512-sample stereo block.
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,4 +36,3 @@ void BM_FrameMatch (benchmark::State& state) { runFrame (state, false, true); }
 BENCHMARK (BM_FramePlain);
 BENCHMARK (BM_FrameDelta);
 BENCHMARK (BM_FrameMatch);
-

@@ -58,9 +58,9 @@ const juce::AudioBuffer<float>& noiseTable()
 struct Lane
 {
     Lane (int blockSize, std::function<void (juce::AudioBuffer<float>&)> processBlock)
-        : buffer (2, blockSize), process (std::move (processBlock))
-    {
-    }
+        : buffer (2, blockSize),
+          process (std::move (processBlock))
+    {}
 
     void fill()
     {
@@ -121,8 +121,7 @@ void sleepUntil (std::int64_t nanos)
 {
     const timespec deadline { (time_t) (nanos / 1000000000), (long) (nanos % 1000000000) };
     while (clock_nanosleep (CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR)
-    {
-    }
+    {}
 }
 
 const juce::File dragonflyHall { "/usr/lib/lv2/DragonflyHallReverb.lv2" };
@@ -151,8 +150,8 @@ struct Touch
     bool everyBlock = false;
 };
 
-void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mode, int blockSize, const juce::File* other,
-                     Touch touch)
+void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mode, int blockSize,
+                     const juce::File* other, Touch touch)
 {
     std::unique_ptr<OtherReverb> otherReverb;
     if (other != nullptr)
@@ -160,7 +159,8 @@ void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mod
         otherReverb = std::make_unique<OtherReverb> (*other, blockSize);
         if (! otherReverb->loaded)
         {
-            state.SkipWithError (("cannot load " + other->getFullPathName() + " (" + otherReverb->loaded.error + ")").toRawUTF8());
+            state.SkipWithError (
+                ("cannot load " + other->getFullPathName() + " (" + otherReverb->loaded.error + ")").toRawUTF8());
             return;
         }
     }
@@ -174,19 +174,25 @@ void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mod
     freeverb.setSampleRate (rate);
 
     int blocksAutomated = 0;
-    Lane reverb (blockSize, [&] (auto& buffer) {
+    Lane reverb (blockSize,
+                 [&] (auto& buffer)
+                 {
         if (touch.everyBlock)
         {
             // A slow triangle between the two values, one step a block, as a host's automation lane.
             const auto phase = (float) (blocksAutomated++ % 400) / 200.0f;
-            ember::bench::set (processor, touch.id, touch.from + (touch.to - touch.from) * (phase < 1.0f ? phase : 2.0f - phase));
+            ember::bench::set (processor, touch.id,
+                               touch.from + (touch.to - touch.from) * (phase < 1.0f ? phase : 2.0f - phase));
         }
         processor.processBlock (buffer, midi);
     });
-    Lane reference (blockSize, [&] (auto& buffer)
-                    { freeverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples()); });
+    Lane reference (blockSize,
+                    [&] (auto& buffer) {
+        freeverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples());
+    });
     Lane clock (blockSize, [] (auto&) {});
-    Lane others (blockSize, [&] (auto& buffer) { otherReverb->loaded.instance->processBlock (buffer, otherReverb->midi); });
+    Lane others (blockSize,
+                 [&] (auto& buffer) { otherReverb->loaded.instance->processBlock (buffer, otherReverb->midi); });
 
     // A second first, so every line is full and every page touched; the processor resets
     // after a quarter of a second without blocks, so no phase may leave a longer gap.
@@ -256,13 +262,12 @@ void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mod
 }
 
 const Settings defaults {};
-const Settings heavy { { "style", 4.0f }, { "size", 100.0f }, { "decay", 20.0f }, { "modulation", 100.0f }, { "ducking", 50.0f } };
+const Settings heavy {
+    { "style", 4.0f }, { "size", 100.0f }, { "decay", 20.0f }, { "modulation", 100.0f }, { "ducking", 50.0f }
+};
 
 /** A paced run lasts its blocks in real time: a second or two for each block size. */
-int blocksFor (int blockSize)
-{
-    return blockSize <= 64 ? 600 : (blockSize <= 256 ? 300 : 100);
-}
+int blocksFor (int blockSize) { return blockSize <= 64 ? 600 : (blockSize <= 256 ? 300 : 100); }
 
 [[maybe_unused]] const bool registered = []
 {
@@ -272,14 +277,16 @@ int blocksFor (int blockSize)
             {
                 const auto label = std::string ("BM_Paced") + name + (mode == Mode::paced ? "/paced/" : "/cold/")
                                    + std::to_string (blockSize);
-                benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, *settings, mode, blockSize, nullptr, Touch {})
+                benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, *settings, mode, blockSize, nullptr,
+                                              Touch {})
                     ->Iterations (blocksFor (blockSize))
                     ->UseManualTime()
                     ->Unit (benchmark::kMicrosecond);
             }
     for (const auto mode : { Mode::paced, Mode::cold })
     {
-        const auto label = std::string ("BM_PacedAgainstDragonflyHall") + (mode == Mode::paced ? "/paced/256" : "/cold/256");
+        const auto label =
+            std::string ("BM_PacedAgainstDragonflyHall") + (mode == Mode::paced ? "/paced/256" : "/cold/256");
         benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, defaults, mode, 256, &dragonflyHall, Touch {})
             ->Iterations (blocksFor (256))
             ->UseManualTime()
@@ -300,7 +307,8 @@ int blocksFor (int blockSize)
     for (const auto mode : { Mode::paced, Mode::cold })
         for (const auto& [name, touch] : touches)
         {
-            const auto label = std::string ("BM_PacedAfter") + name + (mode == Mode::paced ? "/paced/256" : "/cold/256");
+            const auto label =
+                std::string ("BM_PacedAfter") + name + (mode == Mode::paced ? "/paced/256" : "/cold/256");
             benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, defaults, mode, 256, nullptr, touch)
                 ->Iterations (blocksFor (256))
                 ->UseManualTime()
@@ -308,14 +316,17 @@ int blocksFor (int blockSize)
         }
 
     static std::vector<juce::File> listedBundles;
-    for (const auto& path : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("TUNDRA_BENCH_BUNDLES", {}), ";", {}))
+    for (const auto& path : juce::StringArray::fromTokens (
+             juce::SystemStats::getEnvironmentVariable ("TUNDRA_BENCH_BUNDLES", {}), ";", {}))
         if (path.isNotEmpty())
             listedBundles.emplace_back (path);
     for (const auto mode : { Mode::paced, Mode::cold })
         for (std::size_t n = 0; n < listedBundles.size(); ++n)
         {
-            const auto label = "BM_PacedAgainstBundle/" + std::to_string (n) + (mode == Mode::paced ? "/paced/256" : "/cold/256");
-            benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, defaults, mode, 256, &listedBundles[n], Touch {})
+            const auto label =
+                "BM_PacedAgainstBundle/" + std::to_string (n) + (mode == Mode::paced ? "/paced/256" : "/cold/256");
+            benchmark::RegisterBenchmark (label.c_str(), pacedBenchmark, defaults, mode, 256, &listedBundles[n],
+                                          Touch {})
                 ->Iterations (blocksFor (256))
                 ->UseManualTime()
                 ->Unit (benchmark::kMicrosecond);

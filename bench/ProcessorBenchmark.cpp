@@ -24,7 +24,8 @@ juce::AudioBuffer<float> makeNoise()
 
 void reportRealTime (benchmark::State& state)
 {
-    state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations() * blockSize / rate, benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] =
+        benchmark::Counter ((double) state.iterations() * blockSize / rate, benchmark::Counter::kIsRate);
 }
 
 using ember::bench::set;

@@ -1,5 +1,6 @@
-# The plug-in target and its identity. TundraReverb is the shared-code static library
-# that the VST3 wrapper, the standalone app, the tests, the benchmarks and the tools all link.
+# The plug-in target and its identity. TundraReverb is the shared-code static library: JUCE's
+# modules, compiled once, under the code's layers (Layers.cmake) in the VST3 wrapper, the
+# standalone app, the tests, the benchmarks and the tools.
 
 # Linux hosts also get an LV2 build (several load nothing else), and a standalone app lets Linux
 # users try the reverb without a host; Windows ships the VST3 only. The sanitizer build leaves
@@ -45,8 +46,6 @@ target_compile_definitions(TundraReverb
 
 target_compile_definitions(TundraReverb_VST3 PRIVATE "kVstVersionString=\"VST 3.8.0\"")
 
-target_include_directories(TundraReverb PUBLIC "${PROJECT_SOURCE_DIR}")
-
 # Debian's JUCE leaves zlib, libpng, libjpeg, FLAC and Ogg Vorbis to the system libraries, which
 # the builds link statically.
 if(WIN32)
@@ -90,9 +89,3 @@ if(WIN32)
     # JUCE 7 gives only apps a version resource; Windows shows a plug-in's file version from it.
     _juce_add_resources_rc(TundraReverb TundraReverb_VST3)
 endif()
-
-# The maker's logo; the framework embeds its own typefaces (atlas/CMakeLists.txt).
-file(GLOB TUNDRA_RESOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/logo/*.png")
-juce_add_binary_data(TundraResources NAMESPACE TundraBinary HEADER_NAME TundraBinary.h SOURCES ${TUNDRA_RESOURCES})
-set_target_properties(TundraResources PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_link_libraries(TundraReverb PRIVATE TundraResources)

@@ -10,8 +10,9 @@
 # - X errors while reading and watching the settings manager's window are ignored (see below).
 # - A click on a plug-in's window no longer sets the X keyboard focus to it: the host keeps its
 #   keys (Space for its transport) unless the plug-in's components ask for them (see below).
-# - Keys a plug-in's editor does not use go on to the host (atlas/gui/HostKeyboard.cpp), where
-#   JUCE drops them: X hands them to the editor while the pointer is over it.
+# - Keys a plug-in's editor does not use go on to the host where JUCE drops them: X hands them to
+#   the editor while the pointer is over it. The copy calls a hook for them, which the plug-in
+#   framework sets when it opens an editor (atlas/gui/HostKeyboard.cpp).
 # - Each window's display-frame clock runs only while something moves, and small paints need no
 #   answer from the X server (IdleDisplayFrames.cmake).
 # The copy of juce_gui_basics.cpp finds every other module file through an include path to the
@@ -61,13 +62,13 @@ function(tundra_patch_x11_windowing)
         "    ModifierKeys::currentModifiers = ModifierKeys::currentModifiers.withFlags (buttonModifierFlag);\n    peer->toFront (JUCEApplicationBase::isStandaloneApp());")
     tundra_replace_text(windowing "JUCE's juce_linux_XWindowSystem.cpp"
         "void XWindowSystem::handleKeyPressEvent (LinuxComponentPeer* peer, XKeyEvent& keyEvent) const\n{"
-        "void passUnusedKeyToHost (::Window ours, const XKeyEvent& event); // the plug-in framework's\n\nvoid XWindowSystem::handleKeyPressEvent (LinuxComponentPeer* peer, XKeyEvent& keyEvent) const\n{")
+        "void (*passUnusedKeyToHost) (::Window ours, const XKeyEvent& event) = nullptr; // set by the plug-in framework\n\nvoid XWindowSystem::handleKeyPressEvent (LinuxComponentPeer* peer, XKeyEvent& keyEvent) const\n{")
     tundra_replace_text(windowing "JUCE's juce_linux_XWindowSystem.cpp"
         "    if (keyPressed)\n        peer->handleKeyPress (keyCode, unicodeChar);\n}"
-        "    const auto used = keyPressed && peer->handleKeyPress (keyCode, unicodeChar);\n\n    if (! used && ComponentPeer::isValidPeer (peer))\n        passUnusedKeyToHost ((::Window) peer->getNativeHandle(), keyEvent);\n}")
+        "    const auto used = keyPressed && peer->handleKeyPress (keyCode, unicodeChar);\n\n    if (! used && passUnusedKeyToHost != nullptr && ComponentPeer::isValidPeer (peer))\n        passUnusedKeyToHost ((::Window) peer->getNativeHandle(), keyEvent);\n}")
     tundra_replace_text(windowing "JUCE's juce_linux_XWindowSystem.cpp"
         "            peer->handleKeyUpOrDown (false);\n    }\n}"
-        "            peer->handleKeyUpOrDown (false);\n\n        if (ComponentPeer::isValidPeer (peer))\n            passUnusedKeyToHost ((::Window) peer->getNativeHandle(), keyEvent);\n    }\n}")
+        "            peer->handleKeyUpOrDown (false);\n\n        if (passUnusedKeyToHost != nullptr && ComponentPeer::isValidPeer (peer))\n            passUnusedKeyToHost ((::Window) peer->getNativeHandle(), keyEvent);\n    }\n}")
     tundra_idle_small_x11_paints(windowing)
     tundra_write_copy("${copy}/native/x11/juce_linux_XWindowSystem.cpp" "${windowing}")
 

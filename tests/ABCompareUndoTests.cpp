@@ -1,4 +1,4 @@
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 #include <gtest/gtest.h>
 

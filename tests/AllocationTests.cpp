@@ -1,5 +1,5 @@
 // Proves that processBlock never allocates: alone, and while the message thread loads and edits.
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/BlockTimer.h"
 
@@ -57,7 +57,9 @@ long nonFiniteSamples (const juce::AudioBuffer<float>& buffer)
 long countedOnAMeasuredThread (void (*run)())
 {
     resetAllocationCount();
-    std::thread ([run] {
+    std::thread (
+        [run]
+        {
         const ScopedAllocationCounting counting;
         run();
     }).join();
@@ -72,20 +74,95 @@ TEST (AllocationCounter, CountsEveryKindMadeOnAMeasuredThread)
         void (*run)();
         long expected;
     };
-    const Case cases[] {
-        { "new and delete", [] { sink = new int (3); delete static_cast<int*> (sink); }, 2 },
-        { "new[] and delete[]", [] { sink = new int[8]; delete[] static_cast<int*> (sink); }, 2 },
-        { "nothrow new", [] { sink = new (std::nothrow) int (3); delete static_cast<int*> (sink); }, 2 },
-        { "aligned new", [] { sink = new Wide; delete static_cast<Wide*> (sink); }, 2 },
-        { "std::vector", [] { std::vector<float> v (64); sink = v.data(); }, 2 },
+    const Case cases[]
+    {
+        { "new and delete",
+          []
+          {
+            sink = new int (3);
+            delete static_cast<int*> (sink);
+         },
+          2 },
+            { "new[] and delete[]",
+              []
+              {
+            sink = new int[8];
+            delete[] static_cast<int*> (sink);
+             },
+              2 },
+            { "nothrow new",
+              []
+              {
+            sink = new (std::nothrow) int (3);
+            delete static_cast<int*> (sink);
+             },
+              2 },
+            { "aligned new",
+              []
+              {
+            sink = new Wide;
+            delete static_cast<Wide*> (sink);
+             },
+              2 },
+            { "std::vector",
+              []
+              {
+            std::vector<float> v (64);
+            sink = v.data();
+             },
+              2 },
 #if TUNDRA_COUNTS_C_ALLOCATOR
-        { "malloc and free", [] { sink = std::malloc (32); std::free (sink); }, 2 },
-        { "calloc", [] { sink = std::calloc (4, 8); std::free (sink); }, 2 },
-        { "realloc", [] { sink = std::realloc (nullptr, 16); sink = std::realloc (sink, 4096); std::free (sink); }, 3 },
-        { "aligned_alloc", [] { sink = std::aligned_alloc (64, 128); std::free (sink); }, 2 },
-        { "memalign", [] { sink = memalign (64, 128); std::free (sink); }, 2 },
-        { "posix_memalign", [] { void* p = nullptr; sink = posix_memalign (&p, 64, 128) == 0 ? p : nullptr; std::free (sink); }, 2 },
-        { "juce::AudioBuffer", [] { juce::AudioBuffer<float> b (2, 64); sink = b.getWritePointer (0); }, 2 },
+            { "malloc and free",
+              []
+              {
+            sink = std::malloc (32);
+            std::free (sink);
+             },
+              2 },
+            { "calloc",
+              []
+              {
+            sink = std::calloc (4, 8);
+            std::free (sink);
+             },
+              2 },
+            { "realloc",
+              []
+              {
+            sink = std::realloc (nullptr, 16);
+            sink = std::realloc (sink, 4096);
+            std::free (sink);
+             },
+              3 },
+            { "aligned_alloc",
+              []
+              {
+            sink = std::aligned_alloc (64, 128);
+            std::free (sink);
+             },
+              2 },
+            { "memalign",
+              []
+              {
+            sink = memalign (64, 128);
+            std::free (sink);
+             },
+              2 },
+            { "posix_memalign",
+              []
+              {
+            void* p = nullptr;
+            sink = posix_memalign (&p, 64, 128) == 0 ? p : nullptr;
+            std::free (sink);
+             },
+              2 },
+            { "juce::AudioBuffer",
+              []
+              {
+            juce::AudioBuffer<float> b (2, 64);
+            sink = b.getWritePointer (0);
+             },
+              2 },
 #endif
     };
     for (const auto& c : cases)
@@ -105,7 +182,8 @@ protected:
             ASSERT_TRUE (processor.setBusesLayout (layout));
         }
         processor.prepareToPlay (48000.0, maximumBlockSize);
-        buffer.setSize (juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), maximumBlockSize);
+        buffer.setSize (juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()),
+                        maximumBlockSize);
     }
 
     /** Runs blocks of noise with NaNs in them (or of silence) and returns how many allocations
@@ -222,8 +300,7 @@ juce::uint32 readAudioClock() { return audioClockMs.load(); }
 void deliverPostedMessages()
 {
     for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
+    {}
 }
 
 class AudioThread : public ::testing::Test
@@ -264,7 +341,9 @@ TEST_F (AudioThread, StaysCleanWhileTheMessageThreadLoadsAndEdits)
     double longest = 0.0;
     resetAllocationCount();
 
-    std::thread audio ([&] {
+    std::thread audio (
+        [&]
+        {
         juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
         juce::Random random (11);
@@ -286,7 +365,8 @@ TEST_F (AudioThread, StaysCleanWhileTheMessageThreadLoadsAndEdits)
         }
     });
 
-    const auto letBlocksPass = [&blocksDone] (long count) {
+    const auto letBlocksPass = [&blocksDone] (long count)
+    {
         const auto target = blocksDone.load() + count;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
         while (blocksDone.load() < target && std::chrono::steady_clock::now() < deadline)
@@ -297,27 +377,29 @@ TEST_F (AudioThread, StaysCleanWhileTheMessageThreadLoadsAndEdits)
     const auto& parameters = processor.getParameters();
     juce::Random random (5);
     const std::function<void()> operations[] {
-        [&] {
-            const auto& state = savedStates[(size_t) random.nextInt ((int) savedStates.size())];
-            processor.setStateInformation (state.getData(), (int) state.getSize());
+        [&]
+        {
+        const auto& state = savedStates[(size_t) random.nextInt ((int) savedStates.size())];
+        processor.setStateInformation (state.getData(), (int) state.getSize());
         },
-        [&] { presets.loadPreset (random.nextInt ((int) presets.getEntries().size())); },
-        [&] { presets.loadInit(); },
-        [&] { processor.getABCompare().switchTo (random.nextInt (2)); },
-        [&] { processor.getUndoManager().undo(); },
-        [&] { processor.getUndoManager().redo(); },
+        [&] {
+        presets.loadPreset (random.nextInt ((int) presets.getEntries().size()));
+    },
+        [&] { presets.loadInit(); }, [&] { processor.getABCompare().switchTo (random.nextInt (2)); },
+        [&] { processor.getUndoManager().undo(); }, [&] { processor.getUndoManager().redo(); },
         [&] { processor.reset(); },
-        [&] {
-            auto* parameter = parameters[random.nextInt (parameters.size())];
-            parameter->beginChangeGesture();
-            for (int step = 0; step < 4; ++step)
-            {
-                parameter->setValueNotifyingHost (random.nextFloat());
-                letBlocksPass (1);
-            }
-            parameter->endChangeGesture();
+        [&]
+    {
+        auto* parameter = parameters[random.nextInt (parameters.size())];
+        parameter->beginChangeGesture();
+        for (int step = 0; step < 4; ++step)
+        {
+            parameter->setValueNotifyingHost (random.nextFloat());
+            letBlocksPass (1);
+        }
+        parameter->endChangeGesture();
         },
-    };
+        };
 
     for (int i = 0; i < operationCount; ++i)
     {
@@ -332,7 +414,8 @@ TEST_F (AudioThread, StaysCleanWhileTheMessageThreadLoadsAndEdits)
     // parameter moving); here a shared machine's stalls would make it a matter of luck.
     const auto budget = block / rate;
     std::cout << "audio thread: " << blocksDone.load() << " blocks, the longest " << longest * 1000.0 << " ms of "
-              << BlockTimer::clock << ", " << longest / budget << " x its " << budget * 1000.0 << " ms budget" << std::endl;
+              << BlockTimer::clock << ", " << longest / budget << " x its " << budget * 1000.0 << " ms budget"
+              << std::endl;
     EXPECT_GT (blocksDone.load(), 2L * operationCount);
     EXPECT_EQ (allocationCount(), 0) << describeAllocations();
     EXPECT_EQ (nonFinite, 0);

@@ -22,10 +22,7 @@ struct Setting
     float style, size, decay, lowDecay, highDecay, modulation;
 };
 
-std::ostream& operator<< (std::ostream& os, const Setting& s)
-{
-    return os << s.name << " (" << s.sampleRate << " Hz)";
-}
+std::ostream& operator<< (std::ostream& os, const Setting& s) { return os << s.name << " (" << s.sampleRate << " Hz)"; }
 
 const Setting settings[] {
     { "defaults", 48000.0, 1.0f, 50.0f, 2.2f, 1.2f, 0.5f, 30.0f },
@@ -40,9 +37,15 @@ const Setting settings[] {
 std::unique_ptr<ReverbHarness> reverbAt (const Setting& s)
 {
     auto h = std::make_unique<ReverbHarness> (s.sampleRate, 512);
-    const std::pair<const char*, float> values[] { { "mix", 100.0f },      { "early", 0.0f },         { "lowCut", 20.0f },
-                                                   { "highCut", 20000.0f }, { "style", s.style },       { "size", s.size },
-                                                   { "decay", s.decay },    { "lowDecay", s.lowDecay }, { "highDecay", s.highDecay },
+    const std::pair<const char*, float> values[] { { "mix", 100.0f },
+                                                   { "early", 0.0f },
+                                                   { "lowCut", 20.0f },
+                                                   { "highCut", 20000.0f },
+                                                   { "style", s.style },
+                                                   { "size", s.size },
+                                                   { "decay", s.decay },
+                                                   { "lowDecay", s.lowDecay },
+                                                   { "highDecay", s.highDecay },
                                                    { "modulation", s.modulation } };
     for (const auto& [id, value] : values)
         h->set (id, value);
@@ -52,8 +55,7 @@ std::unique_ptr<ReverbHarness> reverbAt (const Setting& s)
 }
 
 class DecayModelAgainstTheEngine : public ::testing::TestWithParam<Setting>
-{
-};
+{};
 
 TEST_P (DecayModelAgainstTheEngine, IsTheCoresOwnSolveForItsShortestAndLongestLine)
 {
@@ -64,12 +66,15 @@ TEST_P (DecayModelAgainstTheEngine, IsTheCoresOwnSolveForItsShortestAndLongestLi
     core.prepare (GetParam().sampleRate, ember::largestCoreSize());
     core.setSettings (h->processor.getCoreSettings());
     core.finishSolving();
-    const auto fields = [] (const ember::DecayFilterSetting& f) { return std::array<float, 5> { f.low, f.mid, f.high, f.lowShelf, f.highShelf }; };
+    const auto fields = [] (const ember::DecayFilterSetting& f) {
+        return std::array<float, 5> { f.low, f.mid, f.high, f.lowShelf, f.highShelf };
+    };
     const int lines[] { 0, ember::ReverbCore::numLines - 1 };
     for (size_t i = 0; i < 2; ++i)
     {
         EXPECT_EQ (model.lines[i].loopSeconds, core.getLoopSeconds (lines[i])) << "line " << lines[i];
-        EXPECT_EQ (fields (model.lines[i].filter), fields (core.getDecayFilterTarget (lines[i]))) << "line " << lines[i];
+        EXPECT_EQ (fields (model.lines[i].filter), fields (core.getDecayFilterTarget (lines[i])))
+            << "line " << lines[i];
     }
 }
 
@@ -93,7 +98,8 @@ TEST_P (DecayModelAgainstTheEngine, ShowsTheBandTimesOfTheRenderedTail)
         const auto& band = tundra::test::decayBands[b];
         const auto measured = tundra::test::stereoBandTime (left, right, s.sampleRate, band);
         ASSERT_GT (measured, 0.0) << band.name;
-        EXPECT_NEAR (measured / shown[b], 1.0, band.tolerance) << band.name << " band: measured T20 " << measured << " s, shown " << shown[b] << " s";
+        EXPECT_NEAR (measured / shown[b], 1.0, band.tolerance)
+            << band.name << " band: measured T20 " << measured << " s, shown " << shown[b] << " s";
         std::cout << "[ measured ] " << s << ": " << band.name << " " << measured << " s, shown " << shown[b] << " s\n";
     }
 }
@@ -112,12 +118,13 @@ TEST (TimeAxisWhileDragging, HoldsWhileThePeakIsWithinAFifthAndNineTenthsOfItAnd
         float expected;
     };
     const Case cases[] {
-        { 4.0f, 3.5, 4.0f },    { 4.0f, 3.7, 8.0f },   { 4.0f, 0.81, 4.0f },     { 4.0f, 0.79, 2.0f }, { 0.8f, 0.15, 0.4f },
-        { 20.0f, 3.0, 4.0f },   { 2.0f, 30.0, 40.0f }, { 120.0f, 119.0, 120.0f }, { 80.0f, 100.0, 120.0f },
-        { 0.4f, 0.01, 0.4f },
+        { 4.0f, 3.5, 4.0f },      { 4.0f, 3.7, 8.0f },  { 4.0f, 0.81, 4.0f },  { 4.0f, 0.79, 2.0f },
+        { 0.8f, 0.15, 0.4f },     { 20.0f, 3.0, 4.0f }, { 2.0f, 30.0, 40.0f }, { 120.0f, 119.0, 120.0f },
+        { 80.0f, 100.0, 120.0f }, { 0.4f, 0.01, 0.4f },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (ember::timeAxisTopWhileDragging (c.top, c.peak), c.expected) << c.top << " s with the peak at " << c.peak << " s";
+        EXPECT_EQ (ember::timeAxisTopWhileDragging (c.top, c.peak), c.expected)
+            << c.top << " s with the peak at " << c.peak << " s";
 }
 
 TEST (TimeAxisWhileDragging, AStepFitsTheWholeCurveAndTheNextMoveNeverStepsItBack)
@@ -129,10 +136,13 @@ TEST (TimeAxisWhileDragging, AStepFitsTheWholeCurveAndTheNextMoveNeverStepsItBac
             const auto next = ember::timeAxisTopWhileDragging (top, peak);
             if (next != top)
             {
-                EXPECT_EQ (next, std::min (120.0f, ember::timeAxisTopFor (peak))) << "from " << top << " s at " << peak << " s";
+                EXPECT_EQ (next, std::min (120.0f, ember::timeAxisTopFor (peak)))
+                    << "from " << top << " s at " << peak << " s";
             }
-            EXPECT_TRUE (peak <= 0.9 * next || next == 120.0f) << "from " << top << " s at " << peak << " s: " << next << " s";
-            EXPECT_EQ (ember::timeAxisTopWhileDragging (next, peak), next) << "from " << top << " s at " << peak << " s";
+            EXPECT_TRUE (peak <= 0.9 * next || next == 120.0f)
+                << "from " << top << " s at " << peak << " s: " << next << " s";
+            EXPECT_EQ (ember::timeAxisTopWhileDragging (next, peak), next)
+                << "from " << top << " s at " << peak << " s";
         }
     }
 }

@@ -16,10 +16,7 @@ constexpr double lowCrossover = 250.0;
 constexpr double highCrossover = 4000.0;
 constexpr double guardExponent = 0.8695652354191746;
 
-double highFactor (float highDecay)
-{
-    return (double) std::pow (highDecay, 1.21f);
-}
+double highFactor (float highDecay) { return (double) std::pow (highDecay, 1.21f); }
 
 /** The three per-pass gains of a loop of loopSeconds for a mid decay and two band factors. */
 struct Targets
@@ -30,8 +27,7 @@ struct Targets
         : low (ember::bandGain (loopSeconds, decay * lowFactor)),
           mid (ember::bandGain (loopSeconds, decay)),
           high (ember::bandGain (loopSeconds, decay * highFactorValue))
-    {
-    }
+    {}
 
     double largest() const { return std::max ({ low, mid, high }); }
 };
@@ -156,7 +152,8 @@ TEST (DecaySpectrum, ResponseMatchesTheSampledFilter)
                 ReferenceDecayFilter filter (sampleRate, setting);
                 const auto heard = std::min (record->frequency, 0.49 * sampleRate);
                 EXPECT_NEAR (responseAt (*record, setting), filter.measure (heard, sampleRate), 1.0e-9)
-                    << "rate " << sampleRate << ", " << record->frequency << " Hz, k2 " << setting.lowShelf << ", k1 " << setting.highShelf;
+                    << "rate " << sampleRate << ", " << record->frequency << " Hz, k2 " << setting.lowShelf << ", k1 "
+                    << setting.highShelf;
             }
         }
     }
@@ -193,7 +190,8 @@ TEST (SolveDecayFilter, BandTimesUnderFiftyMillisecondsSolveLikeFiftyMillisecond
     constexpr double loop = 0.06;
     const auto same = [] (const ember::DecayFilterSetting& a, const ember::DecayFilterSetting& b)
     {
-        return a.low == b.low && a.mid == b.mid && a.high == b.high && a.lowShelf == b.lowShelf && a.highShelf == b.highShelf;
+        return a.low == b.low && a.mid == b.mid && a.high == b.high && a.lowShelf == b.lowShelf
+               && a.highShelf == b.highShelf;
     };
     for (int shortBand = 0; shortBand < 3; ++shortBand)
     {
@@ -201,7 +199,8 @@ TEST (SolveDecayFilter, BandTimesUnderFiftyMillisecondsSolveLikeFiftyMillisecond
         {
             double rts[] { 3.0, 1.5, 0.8 };
             rts[shortBand] = shortTime;
-            return ember::solveDecayFilter (spectrum, ember::bandGain (loop, rts[0]), ember::bandGain (loop, rts[1]), ember::bandGain (loop, rts[2]));
+            return ember::solveDecayFilter (spectrum, ember::bandGain (loop, rts[0]), ember::bandGain (loop, rts[1]),
+                                            ember::bandGain (loop, rts[2]));
         };
         EXPECT_TRUE (same (solveWith (0.01), solveWith (0.05))) << shortBand;
         EXPECT_FALSE (same (solveWith (0.06), solveWith (0.05))) << shortBand;
@@ -311,7 +310,7 @@ TEST (SolveDecayFilters, EachLineComesOutAsSolvedAlone)
 {
     const ember::DecaySpectrum spectrum (48000.0, lowCrossover, highCrossover);
     const Targets kinds[] {
-        { 0.06, 2.2, 1.0, 1.0 },                 // equal times: a plain gain
+        { 0.06, 2.2, 1.0, 1.0 },                  // equal times: a plain gain
         { 0.05, 2.2, 1.2986, highFactor (0.5f) }, // ordinary
         { 0.06, 0.5, 9.2, highFactor (0.1f) },    // both shelves
         { 0.06, 8.0, 1.0, highFactor (0.1f) },    // the mid target gives way

@@ -55,11 +55,13 @@ public:
 private:
     void run()
     {
-        juce::AudioBuffer<float> buffer (juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
+        juce::AudioBuffer<float> buffer (
+            juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
         juce::MidiBuffer midi;
         juce::Random random (3);
         tundra::test::BlockTimer timer;
-        const auto blockDuration = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / rate));
+        const auto blockDuration =
+            std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / rate));
         auto nextBlock = Clock::now();
         while (! stopping)
         {
@@ -187,8 +189,10 @@ double reported (const juce::String& output, const juce::String& name)
 #if JUCE_LINUX
 juce::File findOnPath (const juce::String& program)
 {
-    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", ""), ":", ""))
-        if (const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (folder).getChildFile (program); file.existsAsFile())
+    for (const auto& folder :
+         juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", ""), ":", ""))
+        if (const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (folder).getChildFile (program);
+            file.existsAsFile())
             return file;
     return {};
 }
@@ -225,9 +229,11 @@ TEST (Editor, OpensAndClosesTwentyTimesWhileAudioPlays)
         GTEST_SKIP() << "Wine has no X display (DISPLAY) to make windows on";
     }
 
-    command.addArray ({ juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), childMode });
+    command.addArray (
+        { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), childMode });
     juce::ChildProcess child;
-    ASSERT_TRUE (child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)) << command.joinIntoString (" ");
+    ASSERT_TRUE (child.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        << command.joinIntoString (" ");
     const auto output = child.readAllProcessOutput();
     child.waitForProcessToFinish (-1);
     const auto exitCode = child.getExitCode();
@@ -240,12 +246,14 @@ TEST (Editor, OpensAndClosesTwentyTimesWhileAudioPlays)
 
     const auto longest = reported (output, "longest block");
     const auto budget = blockSize / rate;
-    std::cout << "audio thread: " << reported (output, "blocks") << " blocks, the longest " << longest * 1000.0 << " ms of "
-              << tundra::test::BlockTimer::clock << ", " << longest / budget << " x its " << budget * 1000.0 << " ms budget; "
-              << reported (output, "late blocks") << " late (done after the next block was due)" << std::endl;
+    std::cout << "audio thread: " << reported (output, "blocks") << " blocks, the longest " << longest * 1000.0
+              << " ms of " << tundra::test::BlockTimer::clock << ", " << longest / budget << " x its "
+              << budget * 1000.0 << " ms budget; " << reported (output, "late blocks")
+              << " late (done after the next block was due)" << std::endl;
 #if JUCE_LINUX
     EXPECT_EQ (reported (output, "settings manager"), 0)
-        << "a settings manager ran on the display, where JUCE needs no fork to find a theme name\n" << output;
+        << "a settings manager ran on the display, where JUCE needs no fork to find a theme name\n"
+        << output;
     // The guard itself: opening the editor must start no child process (gsettings, dconf).
     EXPECT_EQ (reported (output, "forks"), 0) << output;
 #endif

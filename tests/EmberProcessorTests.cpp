@@ -1,5 +1,5 @@
 #include "ember/dsp/DecayCurves.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "support/ParameterAccess.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,8 @@ namespace
 {
 TEST (LowDecayCurve, PassesThroughItsPointsAndInterpolatesLogLog)
 {
-    const std::pair<float, float> points[] { { 0.25f, 0.122f }, { 0.5f, 0.452f }, { 0.7f, 0.73f }, { 1.0f, 1.0f }, { 2.0f, 2.7f }, { 4.0f, 9.2f } };
+    const std::pair<float, float> points[] { { 0.25f, 0.122f }, { 0.5f, 0.452f }, { 0.7f, 0.73f },
+                                             { 1.0f, 1.0f },    { 2.0f, 2.7f },   { 4.0f, 9.2f } };
     for (const auto& [x, y] : points)
         EXPECT_NEAR (ember::lowDecayCurve (x), y, y * 1.0e-5f) << x;
     EXPECT_NEAR (ember::lowDecayCurve (1.2f), 1.2986f, 1.0e-4f);

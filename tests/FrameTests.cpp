@@ -32,7 +32,8 @@ protected:
     /** One block of a constant input on every host channel; time moves on by the block's length. */
     juce::AudioBuffer<float> run (float input, int numSamples = blockSize)
     {
-        juce::AudioBuffer<float> buffer (juce::jmax (probe.getTotalNumInputChannels(), probe.getTotalNumOutputChannels()), numSamples);
+        juce::AudioBuffer<float> buffer (
+            juce::jmax (probe.getTotalNumInputChannels(), probe.getTotalNumOutputChannels()), numSamples);
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (c), input, numSamples);
         process (buffer);
@@ -187,7 +188,10 @@ TEST_F (Frame, DeClickRunsAcrossSmallBlocksWithoutApplyingTwice)
             out.push_back (block.getSample (0, i));
     }
     for (int j = 0; j < deClickLength; ++j)
-        ASSERT_NEAR (out[(size_t) j], 0.5f * (1.0f + std::cos (juce::MathConstants<float>::pi * (float) j / (float) deClickLength)), 1.0e-6f) << j;
+        ASSERT_NEAR (out[(size_t) j],
+                     0.5f * (1.0f + std::cos (juce::MathConstants<float>::pi * (float) j / (float) deClickLength)),
+                     1.0e-6f)
+            << j;
     EXPECT_EQ (out[(size_t) deClickLength], 0.0f);
 }
 
@@ -282,7 +286,8 @@ TEST (FrameLayout, AcceptsMatchingOrUpmixedMainBusesAndAnyModestSidechain)
         layout.inputBuses.add (c.sidechain);
         layout.outputBuses.add (c.output);
         EXPECT_EQ (probe.checkBusesLayoutSupported (layout), c.supported)
-            << c.input.getDescription() << " -> " << c.output.getDescription() << ", sidechain " << c.sidechain.getDescription();
+            << c.input.getDescription() << " -> " << c.output.getDescription() << ", sidechain "
+            << c.sidechain.getDescription();
     }
 }
 
@@ -306,13 +311,13 @@ TEST (FrameBypass, MatchedBypassEngagesAgainAfterTheBypassWasReleasedOtherwise)
     const std::function<void (ProbeProcessor&)> releases[] {
         [] (ProbeProcessor& p)
         {
-            auto* bypass = p.getBypassParameter();
-            bypass->beginChangeGesture();
-            bypass->setValueNotifyingHost (0.0f);
-            bypass->endChangeGesture();
+        auto* bypass = p.getBypassParameter();
+        bypass->beginChangeGesture();
+        bypass->setValueNotifyingHost (0.0f);
+        bypass->endChangeGesture();
         },
         [] (ProbeProcessor& p) { p.getUndoManager().undo(); },
-    };
+        };
     for (const auto& release : releases)
     {
         ProbeProcessor probe;

@@ -4,7 +4,7 @@
 //     TUNDRA_REGENERATE_GOLDEN=1 build/tests/tundra_tests --gtest_filter='GoldenAudio*'
 // Every lane width gives the same samples (tests/binaries/emulated-cpu-render.sh), so one file
 // holds for every x86-64 processor.
-#include "ember/dsp/ParameterLayout.h"
+#include "ember/plugin/ParameterLayout.h"
 #include "support/ReverbHarness.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +84,8 @@ Pinned render (const GoldenCase& c)
     left[0] = right[0] = 1.0f;
     const auto key = tundra::test::noise (length, 13, 0.5f);
     std::vector<float> outRight;
-    const auto outLeft = harness.process (left, right, outRight, c.sidechain ? &key : nullptr, c.sidechain ? &key : nullptr);
+    const auto outLeft =
+        harness.process (left, right, outRight, c.sidechain ? &key : nullptr, c.sidechain ? &key : nullptr);
 
     Pinned pinned;
     pinned.first.assign (outLeft.begin(), outLeft.begin() + (std::ptrdiff_t) firstSamples);
@@ -93,10 +94,7 @@ Pinned render (const GoldenCase& c)
     return pinned;
 }
 
-juce::File goldenFile()
-{
-    return juce::File (TUNDRA_GOLDEN_AUDIO);
-}
+juce::File goldenFile() { return juce::File (TUNDRA_GOLDEN_AUDIO); }
 
 /** name -> pinned values, one line each: name, the first samples, the checksum. */
 std::map<juce::String, Pinned> readGolden()
@@ -151,7 +149,8 @@ TEST (GoldenAudio, EverySettingSoundsAsPinned)
         const auto& now = rendered[c.name];
         for (size_t i = 0; i < now.first.size(); ++i)
             EXPECT_EQ (now.first[i], found->second.first[i]) << c.name << " sample " << i;
-        EXPECT_EQ (now.checksum, found->second.checksum) << c.name << ": the render changed\n  now: " << lineFor (c.name, now);
+        EXPECT_EQ (now.checksum, found->second.checksum)
+            << c.name << ": the render changed\n  now: " << lineFor (c.name, now);
     }
 }
 

@@ -66,11 +66,24 @@ TEST_F (Host, ParametersInOrderWithTheirDefaultTexts)
     auto loaded = load();
     ASSERT_TRUE (loaded);
     const std::pair<const char*, juce::String> expected[] {
-        { "Style", "Hall" }, { "Size", "50%" }, { "Decay", "2.20 s" }, { "Predelay", "15.0 ms" },
-        { "Early", "50%" }, { "Diffusion", "75%" }, { "Modulation", "30%" },
-        { "Low Decay", juce::String::fromUTF8 ("1.20 \xc3\x97") }, { "High Decay", juce::String::fromUTF8 ("0.50 \xc3\x97") },
-        { "Low Cut", "120 Hz" }, { "High Cut", "12.0 kHz" }, { "Width", "100%" }, { "Ducking", "0%" }, { "Mix", "25%" },
-        { "Freeze", "Off" }, { "Equal Power Mix", "On" }, { "Output", "0.0 dB" }, { "External Sidechain", "Off" },
+        { "Style", "Hall" },
+        { "Size", "50%" },
+        { "Decay", "2.20 s" },
+        { "Predelay", "15.0 ms" },
+        { "Early", "50%" },
+        { "Diffusion", "75%" },
+        { "Modulation", "30%" },
+        { "Low Decay", juce::String::fromUTF8 ("1.20 \xc3\x97") },
+        { "High Decay", juce::String::fromUTF8 ("0.50 \xc3\x97") },
+        { "Low Cut", "120 Hz" },
+        { "High Cut", "12.0 kHz" },
+        { "Width", "100%" },
+        { "Ducking", "0%" },
+        { "Mix", "25%" },
+        { "Freeze", "Off" },
+        { "Equal Power Mix", "On" },
+        { "Output", "0.0 dB" },
+        { "External Sidechain", "Off" },
         { "Bypass", "Off" },
     };
     const auto& params = loaded.instance->getParameters();
@@ -112,8 +125,10 @@ TEST_F (Host, DryAtMixZeroAndAFiniteTailOtherwise)
     juce::Random random (3);
     juce::MidiBuffer midi;
 
-    const auto runBlock = [&] (bool silent, juce::AudioBuffer<float>& input) {
-        juce::AudioBuffer<float> block (juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), blockSize);
+    const auto runBlock = [&] (bool silent, juce::AudioBuffer<float>& input)
+    {
+        juce::AudioBuffer<float> block (juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()),
+                                        blockSize);
         for (int c = 0; c < block.getNumChannels(); ++c)
             for (int i = 0; i < blockSize; ++i)
                 block.setSample (c, i, silent ? 0.0f : random.nextFloat() - 0.5f);
@@ -171,7 +186,8 @@ TEST_F (Host, IdlePluginMessageThreadSleepsUntilThereIsWork)
     loaded.instance->prepareToPlay (rate, blockSize);
     std::this_thread::sleep_for (std::chrono::milliseconds (500)); // past what loading left to do
     const auto before = pluginMessageThread();
-    ASSERT_TRUE (before.has_value()) << "no thread named \"JUCE Plugin Msg\": the bundle was built with JUCE's own message thread";
+    ASSERT_TRUE (before.has_value())
+        << "no thread named \"JUCE Plugin Msg\": the bundle was built with JUCE's own message thread";
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for (std::chrono::seconds (1));
     const auto after = pluginMessageThread();
@@ -204,8 +220,10 @@ TEST_F (Host, OutputDoesNotDependOnTheHostsBlockSize)
     const Setting settings[] {
         { "defaults", {} },
         { "plate at full mix", { { "Style", 0.5f }, { "Mix", 1.0f } } },
-        { "ambient, long and moving", { { "Style", 1.0f }, { "Decay", 0.8f }, { "Modulation", 1.0f }, { "Width", 0.3f } } },
-        { "room with ducking and cuts", { { "Style", 0.0f }, { "Ducking", 0.5f }, { "Low Cut", 0.6f }, { "High Cut", 0.3f } } },
+        { "ambient, long and moving",
+          { { "Style", 1.0f }, { "Decay", 0.8f }, { "Modulation", 1.0f }, { "Width", 0.3f } } },
+        { "room with ducking and cuts",
+          { { "Style", 0.0f }, { "Ducking", 0.5f }, { "Low Cut", 0.6f }, { "High Cut", 0.3f } } },
     };
 
     juce::AudioBuffer<float> impulse (2, (int) (0.6 * rate));
@@ -279,7 +297,8 @@ TEST_F (Host, ABSlotsTravelWithTheState)
     ASSERT_NE (document, nullptr);
     ASSERT_EQ (document->getTagName(), "ATLAS_STATE");
     // JUCE's binary XML: magic, text length, the text, a zero byte; the wrapper may add more.
-    const auto stateLength = 9 + (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
+    const auto stateLength =
+        9 + (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
     if (auto* old = document->getChildByName ("AB_COMPARE"))
         document->removeChildElement (old, true);
     auto* slots = document->createNewChildElement ("AB_COMPARE");
@@ -291,7 +310,8 @@ TEST_F (Host, ABSlotsTravelWithTheState)
     juce::MemoryBlock crafted;
     juce::AudioProcessor::copyXmlToBinary (*document, crafted);
     if (component.getSize() > stateLength) // what the wrapper keeps after the plug-in's own bytes
-        crafted.append (static_cast<const char*> (component.getData()) + stateLength, component.getSize() - stateLength);
+        crafted.append (static_cast<const char*> (component.getData()) + stateLength,
+                        component.getSize() - stateLength);
     const auto craftedHost = ComponentState::replace (hostState, crafted);
     first.instance->setStateInformation (craftedHost.getData(), (int) craftedHost.getSize());
 

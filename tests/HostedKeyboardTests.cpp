@@ -5,7 +5,7 @@
 #include "tools/common/Pictures.h"
 #include "tools/editorshot/X11Host.h"
 
-#include "ember/dsp/ParameterLayout.h"
+#include "ember/plugin/ParameterLayout.h"
 
 #include <set>
 
@@ -21,7 +21,8 @@ protected:
     juce::Point<int> background()
     {
         auto& editor = layout.getEditor();
-        const std::set<juce::Component*> surfaces { &editor, &editor.getContent(), &editor.getHeader(), &editor.getFooter() };
+        const std::set<juce::Component*> surfaces { &editor, &editor.getContent(), &editor.getHeader(),
+                                                    &editor.getFooter() };
         for (int y = 4; y < editor.getHeight(); y += 4)
             for (int x = 4; x < editor.getWidth(); x += 4)
                 if (surfaces.count (editor.getComponentAt (x, y)) > 0)
@@ -49,8 +50,9 @@ protected:
     {
         auto last = tundra::x11::capture (area);
         auto since = juce::Time::getMillisecondCounter();
-        dispatchMessagesUntil ([&]
-        {
+        dispatchMessagesUntil (
+            [&]
+            {
             auto now = tundra::x11::capture (area);
             if (! tundra::sameImages (now, last))
             {
@@ -77,7 +79,8 @@ TEST_P (HostedKeyboard, AClickOnAnyKindOfControlLeavesTheKeysToTheHost)
     auto& editor = layout.getEditor();
     auto& screen = editor.getScreen();
     auto& strip = editor.getOutputStrip();
-    const auto handle = editor.getLocalPoint (&screen, screen.itemPosition (ember::EmberScreen::midHandle)).roundToInt();
+    const auto handle =
+        editor.getLocalPoint (&screen, screen.itemPosition (ember::EmberScreen::midHandle)).roundToInt();
     const auto meter = editor.getLocalArea (&strip, strip.getBarWell().toNearestInt()).getCentre();
     constexpr auto anyParameter = "*";
     struct Case
@@ -94,8 +97,11 @@ TEST_P (HostedKeyboard, AClickOnAnyKindOfControlLeavesTheKeysToTheHost)
         { "a pearl key (Freeze)", screenPositionOf (editor.getPlates().getFreezeKey()), "Freeze" },
         { "a header icon button (Next preset)", screenPositionOf (editor.getHeader().getNextButton()), anyParameter },
     };
-    const std::pair<const char*, int> keys[] { { "space", Key::spaceKey }, { "Return", Key::returnKey }, { "KP_Enter", Key::returnKey },
-                                               { "Up", Key::upKey }, { "Delete", Key::deleteKey } };
+    const std::pair<const char*, int> keys[] { { "space", Key::spaceKey },
+                                               { "Return", Key::returnKey },
+                                               { "KP_Enter", Key::returnKey },
+                                               { "Up", Key::upKey },
+                                               { "Delete", Key::deleteKey } };
     std::vector<int> expectedKeys;
     for (const auto& key : keys)
         expectedKeys.push_back (key.second);
@@ -110,7 +116,8 @@ TEST_P (HostedKeyboard, AClickOnAnyKindOfControlLeavesTheKeysToTheHost)
         click (c.at);
         if (juce::String (c.clickMoves) == anyParameter)
         {
-            ASSERT_TRUE (dispatchMessagesUntil ([&] { return parameterValues() != beforeClick; })) << "the click did nothing";
+            ASSERT_TRUE (dispatchMessagesUntil ([&] { return parameterValues() != beforeClick; }))
+                << "the click did nothing";
         }
         else if (named)
         {
@@ -220,17 +227,21 @@ TEST_P (HostedKeyboard, DisablingTheFocusedKnobMovesTheKeyboardOnToTheNextContro
     auto& freezeInTwin = *layout.getProcessor().getValueTreeState().getParameter (ember::ids::freeze);
     freezeInTwin.setValueNotifyingHost (1.0f);
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! decay.isEnabled(); }));
-    auto* next = atlas::OrderedFocusTraverser ([&] { return layout.getEditor().focusOrder(); }).getNextComponent (&decay);
+    auto* next =
+        atlas::OrderedFocusTraverser ([&] { return layout.getEditor().focusOrder(); }).getNextComponent (&decay);
     ASSERT_NE (next, nullptr);
     const auto nextName = layout.parameterMovedByUp (*next);
     ASSERT_TRUE (nextName.isNotEmpty()) << next->getTitle() << " moves nothing on Up";
 
     // The host freezes the plug-in; the knob shows it is disabled once the editor has heard.
-    const auto knobArea = juce::Rectangle<int> (screenPositionOf (layout.boundsOf (decay).getTopLeft()), screenPositionOf (layout.boundsOf (decay).getBottomRight()));
+    const auto knobArea = juce::Rectangle<int> (screenPositionOf (layout.boundsOf (decay).getTopLeft()),
+                                                screenPositionOf (layout.boundsOf (decay).getBottomRight()));
     const auto enabledLook = settledLook (knobArea);
     parameterNamed ("Freeze").setValueNotifyingHost (1.0f);
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! tundra::sameImages (tundra::x11::capture (knobArea), enabledLook); }))
-        << "the Decay knob never looked disabled";
+    ASSERT_TRUE (dispatchMessagesUntil (
+        [&] {
+        return ! tundra::sameImages (tundra::x11::capture (knobArea), enabledLook);
+    })) << "the Decay knob never looked disabled";
 
     const auto decayBefore = parameterNamed (decayName).getValue();
     const auto nextBefore = parameterNamed (nextName).getValue();
@@ -240,5 +251,6 @@ TEST_P (HostedKeyboard, DisablingTheFocusedKnobMovesTheKeyboardOnToTheNextContro
 }
 
 // VST3 only: JUCE's LV2 hosting hears of the editor's changes only through the audio it plays.
-INSTANTIATE_TEST_SUITE_P (Bundles, HostedKeyboard, ::testing::Values (TUNDRA_VST3_BUNDLE), [] (const auto&) { return "Vst3"; });
+INSTANTIATE_TEST_SUITE_P (Bundles, HostedKeyboard, ::testing::Values (TUNDRA_VST3_BUNDLE),
+                          [] (const auto&) { return "Vst3"; });
 } // namespace

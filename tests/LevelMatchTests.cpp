@@ -42,7 +42,8 @@ protected:
         {
             for (int i = 0; i < block; ++i, ++phase)
             {
-                const auto s = (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) phase / rate);
+                const auto s =
+                    (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) phase / rate);
                 for (int c = 0; c < 2; ++c)
                 {
                     dry.setSample (c, i, s * dryLevel);
@@ -77,7 +78,8 @@ TEST_F (Matcher, LouderProductHoldsFor500msThenApproachesTheInputWithA1500msTime
         ASSERT_EQ (gains[b], 0.0f) << b;
 
     const auto target = -20.0 * std::log10 (2.0);
-    const auto expectedAt = [&] (double t) {
+    const auto expectedAt = [&] (double t)
+    {
         const auto g = std::pow (10.0, target / 20.0);
         return 20.0 * std::log10 (g + (1.0 - g) * std::exp (-(t - 0.5) / 1.5));
     };
@@ -131,7 +133,8 @@ TEST_F (Matcher, MonoProductOnlyTheFirstChannelIsScaled)
     {
         for (int i = 0; i < block; ++i)
         {
-            const auto s = 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (b * block + i) / rate);
+            const auto s =
+                0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (b * block + i) / rate);
             dry.setSample (0, i, s);
             wet.setSample (0, i, 2.0f * s);
             wet.setSample (1, i, 2.0f * s);

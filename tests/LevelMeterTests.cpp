@@ -22,7 +22,9 @@ TEST (LevelMeter, RacingCollectionsLoseAndDuplicateNothing)
 
     std::atomic<bool> done { false };
     atlas::LevelMeterSource::Reading total;
-    std::thread collector ([&] {
+    std::thread collector (
+        [&]
+        {
         while (! done.load())
         {
             const auto r = meter.collect();

@@ -1,6 +1,6 @@
 // Loads the built LV2 bundle through JUCE's LV2 hosting, as Linux LV2 hosts do, and holds what
 // it shows and plays to the processor's own parameters and to the VST3 bundle.
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "tools/hosting/BundleHost.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,8 @@ protected:
     /** A block through the instance, which hands it the parameter changes made since the last. */
     static void playOneBlock (juce::AudioPluginInstance& p)
     {
-        juce::AudioBuffer<float> block (juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), blockSize);
+        juce::AudioBuffer<float> block (juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()),
+                                        blockSize);
         block.clear();
         juce::MidiBuffer midi;
         p.processBlock (block, midi);
@@ -77,7 +78,9 @@ TEST_F (Lv2Host, IdentityBusesAndEveryParametersRangeAndDefault)
         ASSERT_NE (hosted, nullptr) << name;
         const auto& range = ranged->getNormalisableRange();
         const auto tolerance = 1.0e-5 * (range.end - range.start);
-        EXPECT_NEAR (hosted->getCurrentValueAsText().getDoubleValue(), range.convertFrom0to1 (ranged->getDefaultValue()), 10.0 * tolerance) << name;
+        EXPECT_NEAR (hosted->getCurrentValueAsText().getDoubleValue(),
+                     range.convertFrom0to1 (ranged->getDefaultValue()), 10.0 * tolerance)
+            << name;
         EXPECT_NEAR (hosted->getText (0.0f, 64).getDoubleValue(), range.start, tolerance) << name;
         EXPECT_NEAR (hosted->getText (1.0f, 64).getDoubleValue(), range.end, tolerance) << name;
         ++checked;
@@ -104,7 +107,8 @@ TEST_F (Lv2Host, StateRoundTripsIntoASecondInstance)
         if (ranged == nullptr || own == reference.getBypassParameter())
             continue;
         const auto& range = ranged->getNormalisableRange();
-        const auto plain = range.snapToLegalValue (range.convertFrom0to1 (std::fmod (0.37f + 0.29f * (float) i++, 1.0f)));
+        const auto plain =
+            range.snapToLegalValue (range.convertFrom0to1 (std::fmod (0.37f + 0.29f * (float) i++, 1.0f)));
         auto* hosted = findParameter (*first.instance, name);
         ASSERT_NE (hosted, nullptr) << name;
         hosted->setValueNotifyingHost ((plain - range.start) / (range.end - range.start));
@@ -140,7 +144,8 @@ TEST_F (Lv2Host, AnImpulseRendersAsThroughTheVst3Bundle)
     const Setting settings[] {
         { "defaults", {} },
         { "plate at full mix", { { "Style", 2.0f }, { "Mix", 100.0f } } },
-        { "ambient, largest and longest", { { "Style", 4.0f }, { "Size", 100.0f }, { "Decay", 20.0f }, { "Modulation", 100.0f }, { "Width", 0.0f } } },
+        { "ambient, largest and longest",
+          { { "Style", 4.0f }, { "Size", 100.0f }, { "Decay", 20.0f }, { "Modulation", 100.0f }, { "Width", 0.0f } } },
     };
 
     juce::AudioBuffer<float> impulse (2, (int) (0.5 * rate));
@@ -175,7 +180,8 @@ TEST_F (Lv2Host, AnImpulseRendersAsThroughTheVst3Bundle)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < impulse.getNumSamples(); ++i)
             {
-                ASSERT_EQ (viaLv2.getSample (c, i), viaVst3.getSample (c, i)) << setting.name << ", channel " << c << ", sample " << i;
+                ASSERT_EQ (viaLv2.getSample (c, i), viaVst3.getSample (c, i))
+                    << setting.name << ", channel " << c << ", sample " << i;
                 peak = std::max (peak, std::abs (viaLv2.getSample (c, i)));
             }
         EXPECT_GT (peak, 1.0e-3f) << setting.name;

@@ -22,7 +22,8 @@ TEST (PredelayLine, LengthIsTheNextPowerOfTwoAbove555Ms)
         double sampleRate;
         int length;
     };
-    for (const auto& c : { Case { 44100.0, 32768 }, Case { 48000.0, 32768 }, Case { 96000.0, 65536 }, Case { 22050.0, 16384 } })
+    for (const auto& c :
+         { Case { 44100.0, 32768 }, Case { 48000.0, 32768 }, Case { 96000.0, 65536 }, Case { 22050.0, 16384 } })
         EXPECT_EQ (ember::PredelayLine::lengthFor (c.sampleRate), c.length) << c.sampleRate;
 }
 
@@ -265,7 +266,8 @@ TEST (Ducking, KeyLevelsThroughTheFollower)
         float envelope = 0.0f;
         for (int n = 0; n < 4800; ++n) // ten attack time constants
             envelope = follower.process (key);
-        EXPECT_NEAR (ember::duckingGain (envelope, c.amount), c.expectedGain, 0.01f * c.expectedGain) << c.keyDbfs << " dBFS";
+        EXPECT_NEAR (ember::duckingGain (envelope, c.amount), c.expectedGain, 0.01f * c.expectedGain)
+            << c.keyDbfs << " dBFS";
     }
 }
 
@@ -276,13 +278,10 @@ TEST (Ducking, GainCurve)
         float envelope, amount, gain;
     };
     const Case cases[] {
-        { 1.0f, 1.0f, 1.0f / 13.0f },
-        { 1.0f, 0.5f, 1.0f / 7.0f },
-        { 0.5f, 1.0f, 1.0f / 7.0f }, // linear in the envelope above -12 dBFS
-        { 0.25f, 1.0f, 0.25f },
-        { 0.0446684f, 1.0f, 0.4f }, // -27 dBFS, halfway along the dB line: e = 0.125
-        { 0.0079f, 1.0f, 1.0f },
-        { 0.001f, 1.0f, 1.0f },
+        { 1.0f, 1.0f, 1.0f / 13.0f }, { 1.0f, 0.5f, 1.0f / 7.0f },
+        { 0.5f, 1.0f, 1.0f / 7.0f },                              // linear in the envelope above -12 dBFS
+        { 0.25f, 1.0f, 0.25f },       { 0.0446684f, 1.0f, 0.4f }, // -27 dBFS, halfway along the dB line: e = 0.125
+        { 0.0079f, 1.0f, 1.0f },      { 0.001f, 1.0f, 1.0f },
         { 0.0f, 1.0f, 1.0f },
     };
     for (const auto& c : cases)
@@ -297,14 +296,9 @@ TEST (MixLaw, Gains)
         float mix, equalPower, dry, wet;
     };
     const Case cases[] {
-        { 0.25f, 1.0f, 0.9239f, 0.3827f },
-        { 0.25f, 0.0f, 1.0f, 0.5f },
-        { 0.5f, 0.0f, 1.0f, 1.0f },
-        { 0.5f, 1.0f, 0.7071f, 0.7071f },
-        { 0.75f, 0.0f, 0.5f, 1.0f },
-        { 0.0f, 1.0f, 1.0f, 0.0f },
-        { 1.0f, 0.0f, 0.0f, 1.0f },
-        { 0.25f, 0.5f, 0.9619f, 0.4413f }, // halfway between the two laws
+        { 0.25f, 1.0f, 0.9239f, 0.3827f },  { 0.25f, 0.0f, 1.0f, 0.5f },       { 0.5f, 0.0f, 1.0f, 1.0f },
+        { 0.5f, 1.0f, 0.7071f, 0.7071f },   { 0.75f, 0.0f, 0.5f, 1.0f },       { 0.0f, 1.0f, 1.0f, 0.0f },
+        { 1.0f, 0.0f, 0.0f, 1.0f },         { 0.25f, 0.5f, 0.9619f, 0.4413f }, // halfway between the two laws
         { 0.25f, 0.25f, 0.9810f, 0.4707f },
     };
     for (const auto& c : cases)

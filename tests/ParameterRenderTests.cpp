@@ -66,7 +66,9 @@ double buildUpMs (const std::vector<float>& signal)
     for (size_t start = onset; start + window <= signal.size(); start += window)
         levels.push_back (rmsDb (signal, start, start + window));
     const auto loudest = *std::max_element (levels.begin(), levels.end());
-    const auto first = (size_t) (std::find_if (levels.begin(), levels.end(), [&] (double l) { return l > loudest - 6.0; }) - levels.begin());
+    const auto first =
+        (size_t) (std::find_if (levels.begin(), levels.end(), [&] (double l) { return l > loudest - 6.0; })
+                  - levels.begin());
     return 1000.0 * (double) (first * window) / rate;
 }
 
@@ -80,7 +82,8 @@ TEST (ParameterRenders, OutputGainScalesEverySample)
         const auto factor = std::pow (10.0f, gainDb / 20.0f);
         for (size_t i = 0; i < inL.size(); i += 7)
             ASSERT_NEAR (scaled.left[i], factor * unity.left[i], 1.0e-5f * factor) << gainDb << " dB, sample " << i;
-        EXPECT_NEAR (rmsDb (scaled.right, 0, inR.size()) - rmsDb (unity.right, 0, inR.size()), gainDb, 0.01) << gainDb << " dB";
+        EXPECT_NEAR (rmsDb (scaled.right, 0, inR.size()) - rmsDb (unity.right, 0, inR.size()), gainDb, 0.01)
+            << gainDb << " dB";
     }
 }
 
@@ -101,8 +104,10 @@ TEST (ParameterRenders, CutsTakeAwayTheirSideOfTheWetSpectrumOnly)
     {
         const auto cut = render ({ { "mix", 100.0f }, { c.id, c.cutHz } }, inL, inR);
         const auto open = render ({ { "mix", 100.0f }, { c.id, c.openHz } }, inL, inR);
-        const auto stopped = bandDb (open.left, c.stopLow, c.stopHigh, 4800) - bandDb (cut.left, c.stopLow, c.stopHigh, 4800);
-        const auto passed = bandDb (open.left, c.passLow, c.passHigh, 4800) - bandDb (cut.left, c.passLow, c.passHigh, 4800);
+        const auto stopped =
+            bandDb (open.left, c.stopLow, c.stopHigh, 4800) - bandDb (cut.left, c.stopLow, c.stopHigh, 4800);
+        const auto passed =
+            bandDb (open.left, c.passLow, c.passHigh, 4800) - bandDb (cut.left, c.passLow, c.passHigh, 4800);
         // 12 dB an octave: the stop band lies 2.5 octaves and more beyond the cut.
         EXPECT_GT (stopped, 25.0) << c.id;
         EXPECT_NEAR (passed, 0.0, 0.5) << c.id;
@@ -117,7 +122,9 @@ TEST (ParameterRenders, EarlyLevelFollowsTheKnobAndTheStyle)
     double roomDb = 0.0;
     for (const auto& [style, level] : { std::pair { 0, 1.0f }, { 1, 0.6f }, { 2, 0.0f }, { 3, 0.8f }, { 4, 0.25f } })
     {
-        const auto at = [&] (float early) { return render ({ { "mix", 100.0f }, { "style", (float) style }, { "early", early } }, x, x).left; };
+        const auto at = [&] (float early) {
+            return render ({ { "mix", 100.0f }, { "style", (float) style }, { "early", early } }, x, x).left;
+        };
         const auto none = at (0.0f);
         const auto half = difference (at (50.0f), none), full = difference (at (100.0f), none);
         for (size_t i = 0; i < full.size(); ++i)
@@ -142,7 +149,10 @@ TEST (ParameterRenders, DiffusionSpreadsTheTailsBuildUp)
     const float diffusions[] { 0.0f, 50.0f, 100.0f };
     double ms[3];
     for (size_t i = 0; i < 3; ++i)
-        ms[i] = buildUpMs (render ({ { "mix", 100.0f }, { "early", 0.0f }, { "predelay", 0.1f }, { "diffusion", diffusions[i] } }, x, x).left);
+        ms[i] = buildUpMs (
+            render ({ { "mix", 100.0f }, { "early", 0.0f }, { "predelay", 0.1f }, { "diffusion", diffusions[i] } }, x,
+                    x)
+                .left);
     EXPECT_LT (ms[0], ms[1]);
     EXPECT_LT (ms[1], ms[2]);
     EXPECT_GE (ms[2] - ms[0], 10.0);
@@ -158,7 +168,8 @@ TEST (ParameterRenders, WidthScalesTheSideUpTo200Percent)
         const auto factor = width / 100.0f;
         for (size_t i = 0; i < inL.size(); i += 5)
         {
-            const auto mid = 0.5f * (normal.left[i] + normal.right[i]), side = 0.5f * (normal.left[i] - normal.right[i]);
+            const auto mid = 0.5f * (normal.left[i] + normal.right[i]),
+                       side = 0.5f * (normal.left[i] - normal.right[i]);
             ASSERT_NEAR (0.5f * (wide.left[i] + wide.right[i]), mid, 1.0e-6f) << width << " %, sample " << i;
             ASSERT_NEAR (0.5f * (wide.left[i] - wide.right[i]), factor * side, 1.0e-6f) << width << " %, sample " << i;
         }
@@ -175,7 +186,8 @@ TEST (ParameterRenders, DuckingByTheMainInputLowersTheWetWhilePlayingOnly)
         const auto ducked = render ({ { "mix", 100.0f }, { "decay", 4.0f }, { "ducking", ducking } }, in, in).left;
         const auto whilePlaying = rmsDb (ducked, 12000, 24000) - rmsDb (dry, 12000, 24000);
         EXPECT_LT (whilePlaying, ducking == 30.0f ? -3.0 : -10.0) << ducking << " %";
-        EXPECT_NEAR (rmsDb (ducked, 60000, 96000), rmsDb (dry, 60000, 96000), 0.1) << "the tail after the input, " << ducking << " %";
+        EXPECT_NEAR (rmsDb (ducked, 60000, 96000), rmsDb (dry, 60000, 96000), 0.1)
+            << "the tail after the input, " << ducking << " %";
     }
 }
 } // namespace

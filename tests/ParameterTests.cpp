@@ -1,4 +1,4 @@
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,10 @@ float valueForText (ember::EmberProcessor& p, const juce::String& id, const juce
 TEST (Parameters, HostSeesTheEighteenInOrderThenBypass)
 {
     ember::EmberProcessor processor;
-    const juce::StringArray expected { "style", "size", "decay", "predelay", "early", "diffusion", "modulation", "lowDecay",
-                                       "highDecay", "lowCut", "highCut", "width", "ducking", "mix", "freeze", "levelMatch",
-                                       "output", "externalSc", "bypass" };
+    const juce::StringArray expected { "style",      "size",       "decay",      "predelay",  "early",
+                                       "diffusion",  "modulation", "lowDecay",   "highDecay", "lowCut",
+                                       "highCut",    "width",      "ducking",    "mix",       "freeze",
+                                       "levelMatch", "output",     "externalSc", "bypass" };
     const auto& params = processor.getParameters();
     ASSERT_EQ (params.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
@@ -52,15 +53,33 @@ TEST (Parameters, ValueTexts)
         juce::String text;
     };
     const Case cases[] {
-        { "size", 50.0f, "50%" }, { "size", 12.5f, "12%" }, { "size", 13.5f, "14%" }, { "width", 200.0f, "200%" },
-        { "decay", 2.2f, "2.20 s" }, { "decay", 12.0f, "12.0 s" }, { "decay", 0.1f, "0.10 s" },
-        { "predelay", 15.0f, "15.0 ms" }, { "predelay", 0.1f, "0.10 ms" }, { "predelay", 250.0f, "250 ms" },
-        { "lowDecay", 1.2f, juce::String::fromUTF8 ("1.20 \xc3\x97") }, { "highDecay", 0.5f, juce::String::fromUTF8 ("0.50 \xc3\x97") },
-        { "lowCut", 120.0f, "120 Hz" }, { "lowCut", 20.0f, "20.0 Hz" }, { "lowCut", 1000.0f, "1.00 kHz" },
-        { "highCut", 12000.0f, "12.0 kHz" }, { "highCut", 1000.0f, "1.00 kHz" },
-        { "output", 0.0f, "0.0 dB" }, { "output", 0.04f, "0.0 dB" }, { "output", -0.04f, "0.0 dB" },
-        { "output", 0.1f, "+0.1 dB" }, { "output", 3.0f, "+3.0 dB" }, { "output", -12.0f, "-12.0 dB" },
-        { "style", 1.0f, "Hall" }, { "style", 4.0f, "Ambient" }, { "freeze", 0.0f, "Off" }, { "levelMatch", 1.0f, "On" },
+        { "size", 50.0f, "50%" },
+        { "size", 12.5f, "12%" },
+        { "size", 13.5f, "14%" },
+        { "width", 200.0f, "200%" },
+        { "decay", 2.2f, "2.20 s" },
+        { "decay", 12.0f, "12.0 s" },
+        { "decay", 0.1f, "0.10 s" },
+        { "predelay", 15.0f, "15.0 ms" },
+        { "predelay", 0.1f, "0.10 ms" },
+        { "predelay", 250.0f, "250 ms" },
+        { "lowDecay", 1.2f, juce::String::fromUTF8 ("1.20 \xc3\x97") },
+        { "highDecay", 0.5f, juce::String::fromUTF8 ("0.50 \xc3\x97") },
+        { "lowCut", 120.0f, "120 Hz" },
+        { "lowCut", 20.0f, "20.0 Hz" },
+        { "lowCut", 1000.0f, "1.00 kHz" },
+        { "highCut", 12000.0f, "12.0 kHz" },
+        { "highCut", 1000.0f, "1.00 kHz" },
+        { "output", 0.0f, "0.0 dB" },
+        { "output", 0.04f, "0.0 dB" },
+        { "output", -0.04f, "0.0 dB" },
+        { "output", 0.1f, "+0.1 dB" },
+        { "output", 3.0f, "+3.0 dB" },
+        { "output", -12.0f, "-12.0 dB" },
+        { "style", 1.0f, "Hall" },
+        { "style", 4.0f, "Ambient" },
+        { "freeze", 0.0f, "Off" },
+        { "levelMatch", 1.0f, "On" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (textFor (p, c.id, c.value), c.text) << c.id << " " << c.value;
@@ -76,16 +95,16 @@ TEST (Parameters, TypedTexts)
         float value;
     };
     const Case cases[] {
-        { "decay", "500 ms", 0.5f }, { "decay", "3,5", 3.5f }, { "decay", "2.2 s", 2.2f }, { "decay", "abc", 0.1f },
-        { "decay", "100", 20.0f },
-        { "predelay", "0.2 s", 200.0f }, { "predelay", "40 ms", 40.0f }, { "predelay", " 80MS ", 80.0f },
-        { "lowCut", "2k", 1000.0f }, { "lowCut", "250 Hz", 250.0f }, { "highCut", "1.5k", 1500.0f },
-        { "highCut", "1.5 kHz", 1500.0f }, { "highCut", "8000", 8000.0f },
-        { "size", "42%", 42.0f }, { "output", "-3.5 dB", -3.5f }, { "output", "+40", 24.0f },
-        { "lowDecay", "2", 2.0f },
+        { "decay", "500 ms", 0.5f },    { "decay", "3,5", 3.5f },        { "decay", "2.2 s", 2.2f },
+        { "decay", "abc", 0.1f },       { "decay", "100", 20.0f },       { "predelay", "0.2 s", 200.0f },
+        { "predelay", "40 ms", 40.0f }, { "predelay", " 80MS ", 80.0f }, { "lowCut", "2k", 1000.0f },
+        { "lowCut", "250 Hz", 250.0f }, { "highCut", "1.5k", 1500.0f },  { "highCut", "1.5 kHz", 1500.0f },
+        { "highCut", "8000", 8000.0f }, { "size", "42%", 42.0f },        { "output", "-3.5 dB", -3.5f },
+        { "output", "+40", 24.0f },     { "lowDecay", "2", 2.0f },
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (valueForText (p, c.id, c.text), c.value, std::abs (c.value) * 1.0e-5f) << c.id << " '" << c.text << "'";
+        EXPECT_NEAR (valueForText (p, c.id, c.text), c.value, std::abs (c.value) * 1.0e-5f)
+            << c.id << " '" << c.text << "'";
 }
 
 TEST (Parameters, DefaultsAndChoices)
@@ -119,7 +138,8 @@ TEST (TailLength, DefaultsAndFreeze)
 TEST (TailLength, FollowsTheLongestBand)
 {
     ember::EmberProcessor p;
-    auto set = [&] (const char* id, float plain) { param (p, id).setValueNotifyingHost (param (p, id).convertTo0to1 (plain)); };
+    auto set = [&] (const char* id, float plain)
+    { param (p, id).setValueNotifyingHost (param (p, id).convertTo0to1 (plain)); };
     set ("lowDecay", 0.5f); // every band shorter than mid: mid rules
     set ("highDecay", 0.5f);
     set ("decay", 10.0f);

@@ -1,6 +1,6 @@
 #include "atlas/presets/PresetFiles.h"
 #include "atlas/presets/Snapshot.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "support/ParameterAccess.h"
 #include "support/ProbeProcessor.h"
 
@@ -34,12 +34,16 @@ TEST_F (PresetFiles, WrittenBytesForASmallSnapshot)
     ASSERT_TRUE (atlas::writePresetFile (probe.getValueTreeState(), described, "Probe", "  "));
 
     const juce::String header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
-    EXPECT_EQ (plainFile.loadFileAsString(), header + "<SNAPSHOT plugin=\"Probe\" formatVersion=\"1\" savedBy=\"1.0.12\">\r\n"
-                                                      "  <PARAM id=\"amount\" value=\"0.25\"/>\r\n"
-                                                      "</SNAPSHOT>\r\n");
-    EXPECT_EQ (described.loadFileAsString(), header + "<SNAPSHOT plugin=\"Probe\" formatVersion=\"1\" description=\"  \" savedBy=\"1.0.12\">\r\n"
-                                                      "  <PARAM id=\"amount\" value=\"0.25\"/>\r\n"
-                                                      "</SNAPSHOT>\r\n")
+    EXPECT_EQ (plainFile.loadFileAsString(),
+               header
+                   + "<SNAPSHOT plugin=\"Probe\" formatVersion=\"1\" savedBy=\"1.0.12\">\r\n"
+                     "  <PARAM id=\"amount\" value=\"0.25\"/>\r\n"
+                     "</SNAPSHOT>\r\n");
+    EXPECT_EQ (described.loadFileAsString(),
+               header
+                   + "<SNAPSHOT plugin=\"Probe\" formatVersion=\"1\" description=\"  \" savedBy=\"1.0.12\">\r\n"
+                     "  <PARAM id=\"amount\" value=\"0.25\"/>\r\n"
+                     "</SNAPSHOT>\r\n")
         << "a description of blanks is not empty";
 }
 
@@ -69,10 +73,11 @@ TEST_F (PresetFiles, RoundTripRestoresEveryValueButBypass)
 TEST_F (PresetFiles, ForeignFilesApplyTheirMatchingIdsClampedAndSnapped)
 {
     const auto file = folder.getChildFile ("Foreign.atlaspreset");
-    file.replaceWithText ("<?xml version=\"1.0\"?>\n<OTHER plugin=\"Somebody\" formatVersion=\"7\">"
-                          "<PARAM id=\"decay\" value=\"100\"/><PARAM id=\"style\" value=\"2.6\"/>"
-                          "<PARAM id=\"size\" value=\"-5\"/><PARAM id=\"threshold\" value=\"3\"/>"
-                          "<PARAM id=\"bypass\" value=\"1\"/><THING id=\"width\" value=\"150\"/><PARAM id=\"mix\"/></OTHER>");
+    file.replaceWithText (
+        "<?xml version=\"1.0\"?>\n<OTHER plugin=\"Somebody\" formatVersion=\"7\">"
+        "<PARAM id=\"decay\" value=\"100\"/><PARAM id=\"style\" value=\"2.6\"/>"
+        "<PARAM id=\"size\" value=\"-5\"/><PARAM id=\"threshold\" value=\"3\"/>"
+        "<PARAM id=\"bypass\" value=\"1\"/><THING id=\"width\" value=\"150\"/><PARAM id=\"mix\"/></OTHER>");
     ember::EmberProcessor p;
     auto& s = p.getValueTreeState();
     const auto tree = atlas::readPresetFile (file);
@@ -102,7 +107,8 @@ TEST_F (PresetFiles, FailedWritesReportFailureAndLeaveWhatWasThere)
     tundra::test::ProbeProcessor probe;
     const auto blocker = folder.getChildFile ("NotAFolder");
     blocker.replaceWithText ("I am a file");
-    EXPECT_FALSE (atlas::writePresetFile (probe.getValueTreeState(), blocker.getChildFile ("P.atlaspreset"), "Probe", {}));
+    EXPECT_FALSE (
+        atlas::writePresetFile (probe.getValueTreeState(), blocker.getChildFile ("P.atlaspreset"), "Probe", {}));
     EXPECT_EQ (blocker.loadFileAsString(), "I am a file");
 
     const auto occupied = folder.getChildFile ("Occupied.atlaspreset");
@@ -179,12 +185,14 @@ TEST (Snapshots, ResetToDefaultsLeavesBypassAlone)
 
 TEST (PresetLocationsTest, FoldersUnderTheDocumentsFolder)
 {
-    const auto documents = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("someone/Documents");
+    const auto documents =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("someone/Documents");
     const atlas::PresetLocations where ("Ember", documents);
     EXPECT_EQ (where.base, documents.getChildFile ("Corvane/Ember"));
     EXPECT_EQ (where.presets, documents.getChildFile ("Corvane/Ember/Presets"));
     EXPECT_EQ (where.defaultPreset, documents.getChildFile ("Corvane/Ember/Default.atlaspreset"));
     EXPECT_EQ (where.favourites, documents.getChildFile ("Corvane/Ember/Favourites.txt"));
-    EXPECT_EQ (where.presetFile ("A/B: C?"), where.presets.getChildFile (juce::File::createLegalFileName ("A/B: C?") + ".atlaspreset"));
+    EXPECT_EQ (where.presetFile ("A/B: C?"),
+               where.presets.getChildFile (juce::File::createLegalFileName ("A/B: C?") + ".atlaspreset"));
 }
 } // namespace

@@ -1,6 +1,6 @@
 #include "atlas/presets/PresetManager.h"
-#include "ember/dsp/EmberProcessor.h"
-#include "ember/dsp/FactoryPresets.h"
+#include "ember/plugin/EmberProcessor.h"
+#include "ember/plugin/FactoryPresets.h"
 #include "support/ParameterAccess.h"
 #include "support/SafeToPlay.h"
 #include "support/SilentProduct.h"
@@ -29,8 +29,9 @@ protected:
     void makeManager()
     {
         manager.reset();
-        manager = std::make_unique<atlas::PresetManager> (processor.getValueTreeState(), processor.getUndoGrouping(), "Ember",
-                                                          ember::makeFactoryPresets(), ember::keptOnLoad, documents);
+        manager =
+            std::make_unique<atlas::PresetManager> (processor.getValueTreeState(), processor.getUndoGrouping(), "Ember",
+                                                    ember::makeFactoryPresets(), ember::keptOnLoad, documents);
     }
 
     juce::RangedAudioParameter& param (const char* id) { return *processor.getValueTreeState().getParameter (id); }
@@ -119,7 +120,8 @@ TEST_F (Manager, SaveRenameDeleteAndFavouritesStayInStep)
     EXPECT_FALSE (manager->deletePreset (indexOf ("Cathedral", true)));
     EXPECT_TRUE (manager->deletePreset (indexOf ("Our Room", false)));
     EXPECT_EQ (indexOf ("Our Room", false), -1);
-    EXPECT_EQ (atlas::readFavourites (manager->getBaseFolder().getChildFile ("Favourites.txt")), juce::StringArray ({ "F:Cathedral" }));
+    EXPECT_EQ (atlas::readFavourites (manager->getBaseFolder().getChildFile ("Favourites.txt")),
+               juce::StringArray ({ "F:Cathedral" }));
     EXPECT_EQ (manager->getCurrentPresetName(), "Our Room") << "the header keeps showing the deleted preset";
     EXPECT_EQ (manager->getCurrentIndex(), -1);
 }
@@ -253,10 +255,13 @@ TEST (ManagerKeptOnLoad, LeavesExactlyTheParametersTheProductNames)
 
     tundra::test::SilentProduct::ParameterList parameters;
     for (const auto* id : { "levelMatch", "mix", "tone" })
-        parameters.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id, 0.0f, 1.0f, 0.5f));
+        parameters.push_back (
+            std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id, 0.0f, 1.0f, 0.5f));
     tundra::test::SilentProduct product (std::move (parameters), "Ember");
     auto& state = product.getValueTreeState();
-    const atlas::FactoryPreset preset { "Bright", "Test", { { "levelMatch", 0.9f }, { "mix", 0.9f }, { "tone", 0.9f } }, {} };
+    const atlas::FactoryPreset preset {
+        "Bright", "Test", { { "levelMatch", 0.9f }, { "mix", 0.9f }, { "tone", 0.9f } }, {}
+    };
 
     struct Case
     {

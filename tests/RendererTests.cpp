@@ -1,6 +1,6 @@
 #include "tools/render/RenderJob.h"
 
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,11 @@ protected:
     static void SetUpTestSuite() { juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
     static void TearDownTestSuite() { juceInit.reset(); }
 
-    void SetUp() override { folder = juce::File::createTempFile ("render-test"); folder.createDirectory(); }
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile ("render-test");
+        folder.createDirectory();
+    }
     void TearDown() override { folder.deleteRecursively(); }
 
     Parse parse (std::vector<std::string> args, tundra::render::Options& options)
@@ -96,7 +100,8 @@ TEST_F (Renderer, CommandLines)
 TEST_F (Renderer, OutputHoldsTheInputAndTheWholeTail)
 {
     tundra::render::Options options;
-    ASSERT_EQ (parse ({ "--impulse", "-s", "decay=1", "-s", "predelay=100", "--rate", "44100", "ir.wav" }, options), Parse::ok);
+    ASSERT_EQ (parse ({ "--impulse", "-s", "decay=1", "-s", "predelay=100", "--rate", "44100", "ir.wav" }, options),
+               Parse::ok);
     juce::String error;
     ASSERT_TRUE (tundra::render::run (options, error)) << error;
 

@@ -14,12 +14,18 @@ TEST (EmbeddedTypefaces, EveryFaceLoadsAsItsFamilyAndStyleAndDrawsTheMultiplicat
         const char *resource, *family, *style;
     };
     const Face faces[] {
-        { "GeistRegular_ttf", "Geist", "Regular" },        { "GeistMedium_ttf", "Geist", "Medium" },
-        { "GeistSemiBold_ttf", "Geist", "SemiBold" },      { "GeistBold_ttf", "Geist", "Bold" },
-        { "GeistExtraBold_ttf", "Geist", "ExtraBold" },    { "InterRegular_ttf", "Inter", "Regular" },
-        { "InterMedium_ttf", "Inter", "Medium" },          { "InterSemiBold_ttf", "Inter", "SemiBold" },
-        { "InterBold_ttf", "Inter", "Bold" },              { "RobotoCondensedMedium_ttf", "Roboto Condensed", "Medium" },
-        { "RobotoCondensedBold_ttf", "Roboto Condensed", "Bold" }, { "SedgwickAveRegular_ttf", "Sedgwick Ave", "Regular" },
+        { "GeistRegular_ttf", "Geist", "Regular" },
+        { "GeistMedium_ttf", "Geist", "Medium" },
+        { "GeistSemiBold_ttf", "Geist", "SemiBold" },
+        { "GeistBold_ttf", "Geist", "Bold" },
+        { "GeistExtraBold_ttf", "Geist", "ExtraBold" },
+        { "InterRegular_ttf", "Inter", "Regular" },
+        { "InterMedium_ttf", "Inter", "Medium" },
+        { "InterSemiBold_ttf", "Inter", "SemiBold" },
+        { "InterBold_ttf", "Inter", "Bold" },
+        { "RobotoCondensedMedium_ttf", "Roboto Condensed", "Medium" },
+        { "RobotoCondensedBold_ttf", "Roboto Condensed", "Bold" },
+        { "SedgwickAveRegular_ttf", "Sedgwick Ave", "Regular" },
         { "SedgwickAveDisplayRegular_ttf", "Sedgwick Ave Display", "Regular" },
     };
     for (const auto& [resource, family, style] : faces)

@@ -48,9 +48,8 @@ Render play (ember::ReverbCore& core, int numSamples, Input input, int blockSize
 
 auto noiseInput (unsigned seed)
 {
-    return [random = std::mt19937 (seed), noise = std::uniform_real_distribution<float> (-0.5f, 0.5f)] (int, int) mutable {
-        return noise (random);
-    };
+    return [random = std::mt19937 (seed),
+            noise = std::uniform_real_distribution<float> (-0.5f, 0.5f)] (int, int) mutable { return noise (random); };
 }
 
 float silence (int, int) { return 0.0f; }
@@ -92,10 +91,12 @@ TEST (CoreFreeze, TrebleHoldsWhenFrozenWhileTheAllpassesGlide)
         for (int second = 0; second < 5; ++second)
         {
             const auto frozen = play (core, (int) rate, silence).left;
-            const auto trebleDb = bandLevelDb (frozen, rate, 6000.0, 12000.0) - bandLevelDb (frozen, rate, 500.0, 2000.0);
+            const auto trebleDb =
+                bandLevelDb (frozen, rate, 6000.0, 12000.0) - bandLevelDb (frozen, rate, 500.0, 2000.0);
             if (second == 0)
                 first = trebleDb;
-            EXPECT_NEAR (trebleDb, first, 1.0) << "frozen " << secondsAfterChange << " s after the change, second " << second;
+            EXPECT_NEAR (trebleDb, first, 1.0)
+                << "frozen " << secondsAfterChange << " s after the change, second " << second;
         }
         EXPECT_GT (first, -40.0) << "treble is there to lose";
     }
@@ -152,8 +153,8 @@ TEST (CoreReset, StartsOnTheNewSettingsAsAFreshCoreWould)
             core.reset();
         }
         const auto got = play (core, length, impulse);
-        const auto label = ::testing::Message() << c.rate << " Hz, size " << c.size << ", " << c.samplesOnNewSettings << " samples"
-                                                << (c.snapAfterReset ? ", snapped after the reset" : "");
+        const auto label = ::testing::Message() << c.rate << " Hz, size " << c.size << ", " << c.samplesOnNewSettings
+                                                << " samples" << (c.snapAfterReset ? ", snapped after the reset" : "");
         ASSERT_EQ (got.left, expected.left) << label;
         ASSERT_EQ (got.right, expected.right) << label;
     }
@@ -192,14 +193,17 @@ TEST (CoreReset, SettingsChangedWhileTheLinesAreSolvedLeaveNothingOfBefore)
                     core.setSettings (change.first);
                     const auto before = play (core, at, impulse, 32);
                     core.setSettings (change.final);
-                    const auto after = play (core, length - at, [&] (int i, int channel) { return impulse (i + at, channel); }, 32);
+                    const auto after = play (
+                        core, length - at, [&] (int i, int channel) { return impulse (i + at, channel); }, 32);
                     renders[life] = { before.left, before.right };
                     renders[life].left.insert (renders[life].left.end(), after.left.begin(), after.left.end());
                     renders[life].right.insert (renders[life].right.end(), after.right.begin(), after.right.end());
                     for (int line = 0; line < ember::ReverbCore::numLines; ++line)
-                        reachedBeforeTheChange |= (int) ember::ReverbCore::loopDelays (change.first, rate, line).late + 1 < at;
+                        reachedBeforeTheChange |=
+                            (int) ember::ReverbCore::loopDelays (change.first, rate, line).late + 1 < at;
                 }
-                const auto label = ::testing::Message() << rate << " Hz, " << change.name << " changed " << at << " samples after the reset";
+                const auto label = ::testing::Message()
+                                   << rate << " Hz, " << change.name << " changed " << at << " samples after the reset";
                 ASSERT_EQ (renders[0].left, renders[1].left) << label << ": the life before the reset is heard";
                 ASSERT_EQ (renders[0].right, renders[1].right) << label << ": the life before the reset is heard";
 
@@ -209,8 +213,10 @@ TEST (CoreReset, SettingsChangedWhileTheLinesAreSolvedLeaveNothingOfBefore)
                     fresh.prepare (rate, ember::largestCoreSize());
                     fresh.setSettings (change.final);
                     const auto expected = play (fresh, length, impulse, 32);
-                    ASSERT_EQ (renders[0].left, expected.left) << label << ": not what a fresh core on the final settings gives";
-                    ASSERT_EQ (renders[0].right, expected.right) << label << ": not what a fresh core on the final settings gives";
+                    ASSERT_EQ (renders[0].left, expected.left)
+                        << label << ": not what a fresh core on the final settings gives";
+                    ASSERT_EQ (renders[0].right, expected.right)
+                        << label << ": not what a fresh core on the final settings gives";
                 }
             }
 }

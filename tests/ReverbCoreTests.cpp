@@ -209,7 +209,8 @@ TEST (ReverbCore, FrozenTailKeepsItsLevelAndShutsOutNewInput)
     {
         double loopDb, outputDb;
     };
-    const auto measure = [&frozen] (double seconds) {
+    const auto measure = [&frozen] (double seconds)
+    {
         double loop = 0, output = 0;
         const auto n = (int) (seconds * rate);
         for (int i = 0; i < n; ++i)
@@ -296,7 +297,8 @@ TEST (ReverbCore, SizeJumpGlidesTheReadPositionsWithoutAStep)
         previous = core->getReadPosition (15);
         if (i == (int) (0.15 * rate))
         {
-            EXPECT_LT (core->getCurrentLateLength (15), 0.5f * 73.9f * 2.5f * 0.001f * (float) rate) << "still on its way after 150 ms";
+            EXPECT_LT (core->getCurrentLateLength (15), 0.5f * 73.9f * 2.5f * 0.001f * (float) rate)
+                << "still on its way after 150 ms";
         }
     }
     EXPECT_LT (largestStep, 1.0f);
@@ -358,8 +360,7 @@ namespace
     than the lanes), a new diffusion, a new decay, freeze on and off, runs of every length, at a
     common and an odd rate. */
 class LaneWidths : public testing::TestWithParam<ember::simd::Lanes>
-{
-};
+{};
 
 TEST_P (LaneWidths, GiveTheSameSamplesAsFour)
 {
@@ -392,7 +393,8 @@ TEST_P (LaneWidths, GiveTheSameSamplesAsFour)
                 wide->setSettings (settings);
             }
             const auto n = blockLengths[round % 8];
-            std::vector<float> inL ((size_t) n), inR ((size_t) n), l4 ((size_t) n), r4 ((size_t) n), l ((size_t) n), r ((size_t) n);
+            std::vector<float> inL ((size_t) n), inR ((size_t) n), l4 ((size_t) n), r4 ((size_t) n), l ((size_t) n),
+                r ((size_t) n);
             for (int i = 0; i < n; ++i)
             {
                 inL[(size_t) i] = round < 48 ? noise (random) : 0.0f;
@@ -406,8 +408,8 @@ TEST_P (LaneWidths, GiveTheSameSamplesAsFour)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (ReverbCore, LaneWidths, testing::Values (ember::simd::Lanes::eight, ember::simd::Lanes::sixteen),
-                          [] (const testing::TestParamInfo<ember::simd::Lanes>& param) {
-                              return param.param == ember::simd::Lanes::eight ? "Eight" : "Sixteen";
-                          });
+INSTANTIATE_TEST_SUITE_P (ReverbCore, LaneWidths,
+                          testing::Values (ember::simd::Lanes::eight, ember::simd::Lanes::sixteen),
+                          [] (const testing::TestParamInfo<ember::simd::Lanes>& param)
+                          { return param.param == ember::simd::Lanes::eight ? "Eight" : "Sixteen"; });
 } // namespace

@@ -31,7 +31,8 @@ double bandwidthHz (Band b) { return highEdge (b) - lowEdge (b); }
 /** The textbook magnitude of a prewarped Butterworth band-pass, in dB. */
 double butterworthGainDb (double rate, Band b, int order, double hz)
 {
-    const auto w = std::tan (pi * hz / rate), lo = std::tan (pi * lowEdge (b) / rate), hi = std::tan (pi * highEdge (b) / rate);
+    const auto w = std::tan (pi * hz / rate), lo = std::tan (pi * lowEdge (b) / rate),
+               hi = std::tan (pi * highEdge (b) / rate);
     const auto x = (w * w - lo * hi) / (w * (hi - lo));
     return -10.0 * std::log10 (1.0 + std::pow (x, order));
 }
@@ -95,10 +96,14 @@ struct FilterCase
 };
 
 constexpr FilterCase filterCases[] {
-    { 44100.0, lowBand, 8 }, { 96000.0, lowBand, 8 }, { 44100.0, midBand, 8 }, { 96000.0, midBand, 8 },
-    { 44100.0, highBand, 8 }, { 96000.0, highBand, 8 },
+    { 44100.0, lowBand, 8 },
+    { 96000.0, lowBand, 8 },
+    { 44100.0, midBand, 8 },
+    { 96000.0, midBand, 8 },
+    { 44100.0, highBand, 8 },
+    { 96000.0, highBand, 8 },
     { 96000.0, { 125.0, 1.0 / 3.0 }, 12 }, // narrowest and lowest: poles closest to the unit circle
-    { 44100.0, { 1000.0, 1.0 }, 6 }, // odd prototype order: one section from its real pole
+    { 44100.0, { 1000.0, 1.0 }, 6 },       // odd prototype order: one section from its real pole
 };
 
 TEST (BandPass, FollowsTheButterworthResponseBetweenItsEdges)
@@ -108,7 +113,8 @@ TEST (BandPass, FollowsTheButterworthResponseBetweenItsEdges)
         SCOPED_TRACE (testing::Message() << c.rate << " Hz, band " << c.band.centreHz << " Hz, order " << c.order);
         BandPass filter (c.rate, lowEdge (c.band), highEdge (c.band), c.order);
         const auto settle = 30.0 / bandwidthHz (c.band);
-        const double probes[] { c.band.centreHz, lowEdge (c.band), highEdge (c.band), c.band.centreHz * std::exp2 (0.3 * c.band.widthOctaves),
+        const double probes[] { c.band.centreHz,      lowEdge (c.band),
+                                highEdge (c.band),    c.band.centreHz * std::exp2 (0.3 * c.band.widthOctaves),
                                 lowEdge (c.band) / 2, highEdge (c.band) * 2 };
         double gains[std::size (probes)];
         for (size_t i = 0; i < std::size (probes); ++i)
@@ -170,11 +176,15 @@ TEST (BandFilterReversed, SpansItsWidthAroundTheCentre)
     for (const auto band : { lowBand, midBand, highBand })
     {
         SCOPED_TRACE (testing::Message() << "band " << band.centreHz << " Hz");
-        const std::pair<double, double> probes[] { { band.centreHz, 0.0 }, { lowEdge (band), -3.01 }, { highEdge (band), -3.01 } };
+        const std::pair<double, double> probes[] { { band.centreHz, 0.0 },
+                                                   { lowEdge (band), -3.01 },
+                                                   { highEdge (band), -3.01 } };
         for (const auto& [hz, expectedDb] : probes)
         {
-            const auto out = bandFilterReversed (toneBurst (rate, hz, 2.0, 0.0, 2.0), rate, band.centreHz, band.widthOctaves);
-            EXPECT_NEAR (rmsDb (out, (size_t) (0.9 * rate), (size_t) (1.1 * rate)) + 3.01, expectedDb, 0.05) << hz << " Hz";
+            const auto out =
+                bandFilterReversed (toneBurst (rate, hz, 2.0, 0.0, 2.0), rate, band.centreHz, band.widthOctaves);
+            EXPECT_NEAR (rmsDb (out, (size_t) (0.9 * rate), (size_t) (1.1 * rate)) + 3.01, expectedDb, 0.05)
+                << hz << " Hz";
         }
     }
 }
@@ -182,7 +192,8 @@ TEST (BandFilterReversed, SpansItsWidthAroundTheCentre)
 TEST (BandFilterReversed, RingsBeforeTheSignalNotAfterIt)
 {
     constexpr double rate = 48000.0, start = 0.5, stop = 1.0;
-    const auto out = bandFilterReversed (toneBurst (rate, lowBand.centreHz, 1.5, start, stop), rate, lowBand.centreHz, lowBand.widthOctaves);
+    const auto out = bandFilterReversed (toneBurst (rate, lowBand.centreHz, 1.5, start, stop), rate, lowBand.centreHz,
+                                         lowBand.widthOctaves);
     const auto burstDb = rmsDb (out, (size_t) (0.6 * rate), (size_t) (0.9 * rate));
     EXPECT_GT (rmsDb (out, (size_t) ((start - 0.02) * rate), (size_t) (start * rate)), burstDb - 20.0);
     EXPECT_LT (rmsDb (out, (size_t) ((stop + 0.001) * rate), (size_t) ((stop + 0.02) * rate)), burstDb - 100.0);
@@ -227,8 +238,9 @@ std::vector<double> curveOf (double seconds, Shape shape)
 TEST (FitDecay, ExtrapolatesTheLineBetweenItsLimitsToSixtyDb)
 {
     // A pre-delay plateau and a bend into a floor below -40 dB lie outside both T20 and T30.
-    const auto curve = curveOf (3.0, [] (double t)
-    {
+    const auto curve = curveOf (3.0,
+                                [] (double t)
+                                {
         const auto line = -60.0 * std::max (0.0, t - 0.2) / 1.5;
         return line > -40.0 ? line : -40.0 + 4.0 * (line + 40.0);
     });
@@ -244,8 +256,8 @@ TEST (FitDecay, ExtrapolatesTheLineBetweenItsLimitsToSixtyDb)
 TEST (FitDecay, ADoubleSlopeShowsInTheResidualAndBetweenT20AndT30)
 {
     // Energy of a fast decay (0.5 s) and a slow one (3 s) 20 dB below it.
-    const auto curve = curveOf (4.0, [] (double t)
-    {
+    const auto curve = curveOf (4.0,
+                                [] (double t) {
         return 10.0 * std::log10 ((std::pow (10.0, -6.0 * t / 0.5) + 0.01 * std::pow (10.0, -6.0 * t / 3.0)) / 1.01);
     });
     const auto t20 = fitDecay (curve, 1000.0);
@@ -296,21 +308,22 @@ TEST (BandDecay, RecoversTheDecayOfExponentialNoise)
         double rt60;
     };
     constexpr Case cases[] {
-        { 44100.0, lowBand, 2.0 }, { 44100.0, lowBand, 8.0 },
-        { 44100.0, midBand, 0.5 }, { 44100.0, midBand, 2.0 }, { 44100.0, midBand, 8.0 },
-        { 96000.0, midBand, 0.5 }, { 96000.0, midBand, 2.0 }, { 96000.0, midBand, 8.0 },
-        { 44100.0, highBand, 0.5 }, { 44100.0, highBand, 2.0 }, { 44100.0, highBand, 8.0 },
-        { 96000.0, highBand, 0.5 }, { 96000.0, highBand, 2.0 }, { 96000.0, highBand, 8.0 },
+        { 44100.0, lowBand, 2.0 },  { 44100.0, lowBand, 8.0 },  { 44100.0, midBand, 0.5 },  { 44100.0, midBand, 2.0 },
+        { 44100.0, midBand, 8.0 },  { 96000.0, midBand, 0.5 },  { 96000.0, midBand, 2.0 },  { 96000.0, midBand, 8.0 },
+        { 44100.0, highBand, 0.5 }, { 44100.0, highBand, 2.0 }, { 44100.0, highBand, 8.0 }, { 96000.0, highBand, 0.5 },
+        { 96000.0, highBand, 2.0 }, { 96000.0, highBand, 8.0 },
     };
     constexpr double tolerance = 0.05;
     for (const auto& c : cases)
     {
         const auto renders = rendersFor (c.band, c.rt60, tolerance);
-        SCOPED_TRACE (testing::Message() << c.rate << " Hz, band " << c.band.centreHz << " Hz, RT60 " << c.rt60 << " s, " << renders << " renders");
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, band " << c.band.centreHz << " Hz, RT60 " << c.rt60
+                                         << " s, " << renders << " renders");
         std::vector<double> readings;
         for (int seed = 1; seed <= renders; ++seed)
         {
-            const auto fit = bandDecay (decayingNoise (c.rate, c.rt60, 1.2 * c.rt60, (unsigned) seed), c.rate, c.band.centreHz, c.band.widthOctaves);
+            const auto fit = bandDecay (decayingNoise (c.rate, c.rt60, 1.2 * c.rt60, (unsigned) seed), c.rate,
+                                        c.band.centreHz, c.band.widthOctaves);
             ASSERT_TRUE (fit.valid);
             readings.push_back (fit.rt60);
         }
@@ -327,7 +340,8 @@ TEST (BandDecay, ReadsNoiseDecaysShorterThanTheBandFiltersRinging)
         std::vector<double> readings;
         for (unsigned seed = 1; seed <= 100; ++seed)
         {
-            const auto fit = bandDecay (decayingNoise (rate, rt60, 1.2 * rt60, seed), rate, lowBand.centreHz, lowBand.widthOctaves);
+            const auto fit =
+                bandDecay (decayingNoise (rate, rt60, 1.2 * rt60, seed), rate, lowBand.centreHz, lowBand.widthOctaves);
             ASSERT_TRUE (fit.valid);
             readings.push_back (fit.rt60);
         }

@@ -18,7 +18,8 @@ constexpr double rate = 48000.0;
 
 /** The output for an impulse with the given settings; wet and dry separate cleanly because
     the wet path starts after the pre-delay. */
-std::vector<float> impulseResponse (std::initializer_list<std::pair<const char*, float>> settings, size_t length, std::vector<float>& right)
+std::vector<float> impulseResponse (std::initializer_list<std::pair<const char*, float>> settings, size_t length,
+                                    std::vector<float>& right)
 {
     ReverbHarness h (rate);
     for (const auto& [id, value] : settings)
@@ -163,7 +164,10 @@ TEST (ReverbTiming, PredelayShiftsTheWetOnset)
         for (int k = 0; k < 2; ++k)
         {
             std::vector<float> right;
-            impulseResponse ({ { "mix", 100.0f }, { "style", (float) ember::styleNames.indexOf (style) }, { "predelay", predelays[k] } }, 24000, right);
+            impulseResponse ({ { "mix", 100.0f },
+                               { "style", (float) ember::styleNames.indexOf (style) },
+                               { "predelay", predelays[k] } },
+                             24000, right);
             onsets[k] = tundra::test::onsetSample (right);
         }
         EXPECT_NEAR ((double) (onsets[1] - onsets[0]), 0.05 * rate, (double) tolerance) << style;
@@ -190,7 +194,8 @@ TEST (ReverbTiming, PlateHasNoEarlyReflections)
 
 TEST (ReverbBehaviour, PresetChangeFlushesASoundingTailOnly)
 {
-    const auto run = [] (bool freeze, bool sounding, bool presetChange) {
+    const auto run = [] (bool freeze, bool sounding, bool presetChange)
+    {
         ReverbHarness h (rate, 240);
         h.set ("mix", 100.0f);
         h.set ("decay", 5.0f);
@@ -204,7 +209,8 @@ TEST (ReverbBehaviour, PresetChangeFlushesASoundingTailOnly)
             h.processor.getValueTreeState().state.setProperty ("presetName", "Next", nullptr);
         return h.process (std::vector<float> (4800), std::vector<float> (4800), right);
     };
-    const auto energy = [] (const std::vector<float>& x, size_t from) {
+    const auto energy = [] (const std::vector<float>& x, size_t from)
+    {
         double sum = 0;
         for (size_t i = from; i < x.size(); ++i)
             sum += (double) x[i] * x[i];
@@ -227,7 +233,8 @@ TEST (ReverbBehaviour, PresetChangeFlushesASoundingTailOnly)
 // user has since edited is a load like any other.
 TEST (ReverbBehaviour, ReloadingTheCurrentPresetAfterAnEditFlushesToo)
 {
-    const auto run = [] (bool reload) {
+    const auto run = [] (bool reload)
+    {
         ReverbHarness h (rate, 240);
         h.set ("mix", 100.0f);
         auto& presets = h.processor.getPresetManager();
@@ -258,7 +265,8 @@ TEST (ReverbBehaviour, ReloadingTheCurrentPresetAfterAnEditFlushesToo)
 // An export may stall between two blocks on a busy machine; the music has not stopped.
 TEST (ReverbBehaviour, AnOfflineRenderKeepsItsTailThroughALongPause)
 {
-    const auto run = [] (bool offline, juce::uint32 pauseMs) {
+    const auto run = [] (bool offline, juce::uint32 pauseMs)
+    {
         ReverbHarness h (rate, 480);
         h.set ("mix", 100.0f);
         h.processor.setNonRealtime (offline);
@@ -293,7 +301,8 @@ TEST (ReverbBehaviour, TheFirstBlockAfterBypassFadesTheInputIn)
 {
     // An impulse 5 ms into the first block after bypass meets the 10 ms input fade at half
     // way: its tail is half the tail a freshly started reverb makes of it.
-    const auto makeHarness = [] {
+    const auto makeHarness = []
+    {
         auto h = std::make_unique<ReverbHarness> (rate, 480);
         h->set ("mix", 100.0f);
         h->prepare();
@@ -321,7 +330,9 @@ TEST (ReverbHostIndependence, OutputIsTheSameForAnyBlockSize)
     const auto y = noise (30000, 11);
     std::vector<float> referenceRight;
     std::vector<float> reference;
-    const std::vector<std::vector<int>> schedules { { 1 }, { 7 }, { 64 }, { 256 }, { 4096 }, { 5, 300, 17, 1024, 1, 99 } };
+    const std::vector<std::vector<int>> schedules {
+        { 1 }, { 7 }, { 64 }, { 256 }, { 4096 }, { 5, 300, 17, 1024, 1, 99 }
+    };
     for (const auto& schedule : schedules)
     {
         ReverbHarness h (rate, 4096);
@@ -361,7 +372,8 @@ TEST (ReverbHostIndependence, BandTimesHoldAtEverySampleRate)
         for (int b = 0; b < 3; ++b)
         {
             const auto& band = tundra::test::decayBands[b];
-            EXPECT_NEAR (tundra::test::stereoBandTime (left, right, sampleRate, band) / targets[b], 1.0, band.tolerance) << sampleRate << " Hz, " << band.name;
+            EXPECT_NEAR (tundra::test::stereoBandTime (left, right, sampleRate, band) / targets[b], 1.0, band.tolerance)
+                << sampleRate << " Hz, " << band.name;
         }
     }
 }
@@ -373,8 +385,11 @@ TEST (ReverbAcoustics, BandTimesFollowTheSettingsInEveryStyle)
         int style;
         float size, decay, lowDecay, highDecay;
     };
-    const Case cases[] { { 0, 40.0f, 0.8f, 1.0f, 0.7f }, { 1, 50.0f, 2.2f, 1.2f, 0.5f }, { 2, 50.0f, 1.8f, 1.0f, 0.8f },
-                         { 3, 60.0f, 1.6f, 0.8f, 0.4f }, { 4, 80.0f, 6.0f, 1.3f, 0.6f } };
+    const Case cases[] { { 0, 40.0f, 0.8f, 1.0f, 0.7f },
+                         { 1, 50.0f, 2.2f, 1.2f, 0.5f },
+                         { 2, 50.0f, 1.8f, 1.0f, 0.8f },
+                         { 3, 60.0f, 1.6f, 0.8f, 0.4f },
+                         { 4, 80.0f, 6.0f, 1.3f, 0.6f } };
     for (const auto& c : cases)
     {
         ReverbHarness h (rate, 512);
@@ -388,8 +403,10 @@ TEST (ReverbAcoustics, BandTimesFollowTheSettingsInEveryStyle)
         h.set ("lowDecay", c.lowDecay);
         h.set ("highDecay", c.highDecay);
         h.prepare();
-        const double targets[] { c.decay * ember::lowDecayCurve (c.lowDecay), c.decay, c.decay * ember::highDecayCurve (c.highDecay) };
-        const auto length = (size_t) ((1.2 * *std::max_element (std::begin (targets), std::end (targets)) + 0.4) * rate);
+        const double targets[] { c.decay * ember::lowDecayCurve (c.lowDecay), c.decay,
+                                 c.decay * ember::highDecayCurve (c.highDecay) };
+        const auto length =
+            (size_t) ((1.2 * *std::max_element (std::begin (targets), std::end (targets)) + 0.4) * rate);
         const auto x = impulse (length, 0.1f);
         std::vector<float> right;
         const auto left = h.process (x, x, right);
@@ -398,7 +415,8 @@ TEST (ReverbAcoustics, BandTimesFollowTheSettingsInEveryStyle)
             const auto& band = tundra::test::decayBands[b];
             const auto measured = tundra::test::stereoBandTime (left, right, rate, band);
             EXPECT_NEAR (measured / targets[b], 1.0, band.tolerance)
-                << ember::styleNames[c.style] << " " << band.name << ": measured " << measured << " s, target " << targets[b] << " s";
+                << ember::styleNames[c.style] << " " << band.name << ": measured " << measured << " s, target "
+                << targets[b] << " s";
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "atlas/presets/PresetFiles.h"
 #include "atlas/presets/Snapshot.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "support/ParameterAccess.h"
 #include "support/ProbeProcessor.h"
 #include "support/SafeToPlay.h"
@@ -136,12 +136,14 @@ TEST_F (SessionState, ValuesThatAreNotFiniteCountAsMissingAndHugeOnesAreClamped)
         float decay;     // plain value it loads as; the default is 2.2 s
         bool levelMatch; // what "levelMatch" with this text loads as: missing means the older law
     };
-    const Case cases[] { { "nan", 2.2f, false }, { "-nan", 2.2f, false }, { "inf", 2.2f, false }, { "-inf", 2.2f, false },
-                         { "1e400", 2.2f, false }, { "1e300", 20.0f, true }, { "-1e300", 0.1f, false }, { "7", 7.0f, true } };
+    const Case cases[] { { "nan", 2.2f, false },    { "-nan", 2.2f, false },  { "inf", 2.2f, false },
+                         { "-inf", 2.2f, false },   { "1e400", 2.2f, false }, { "1e300", 20.0f, true },
+                         { "-1e300", 0.1f, false }, { "7", 7.0f, true } };
     for (const auto& c : cases)
     {
         ember::EmberProcessor p;
-        const auto data = stateWithValues ({ { "decay", c.text }, { "style", c.text }, { "freeze", c.text }, { "levelMatch", c.text } });
+        const auto data = stateWithValues (
+            { { "decay", c.text }, { "style", c.text }, { "freeze", c.text }, { "levelMatch", c.text } });
         p.setStateInformation (data.getData(), (int) data.getSize());
         auto& s = p.getValueTreeState();
         EXPECT_NEAR (plain (s, "decay"), c.decay, 1.0e-4f) << c.text;
@@ -258,9 +260,10 @@ TEST_F (SessionState, MutatedStatesAndPresetsLoadSafely)
     presetFile.loadFileAsData (presetBytes);
 
     // Numbers a damaged or hand-edited file may hold, spliced into a random PARAM's value.
-    const char* const numbers[] { "nan", "-nan", "NaN", "inf", "-inf", "Infinity", "1e400", "-1e999", "3.5e38",
-                                  "1e308", "-1e308", "1e-320", "0x7f800000", "" };
-    const auto withNumber = [&numbers] (const juce::MemoryBlock& bytes, bool isState, std::mt19937& random) {
+    const char* const numbers[] { "nan",    "-nan",   "NaN",   "inf",    "-inf",   "Infinity",   "1e400",
+                                  "-1e999", "3.5e38", "1e308", "-1e308", "1e-320", "0x7f800000", "" };
+    const auto withNumber = [&numbers] (const juce::MemoryBlock& bytes, bool isState, std::mt19937& random)
+    {
         auto xml = isState ? juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize())
                            : juce::parseXML (bytes.toString());
         std::vector<juce::XmlElement*> params;

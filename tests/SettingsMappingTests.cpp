@@ -1,7 +1,7 @@
 // From the reverb's controls to the core's settings: each case below was worked out by hand
 // from the style table and the curves, not read back from the code.
-#include "ember/dsp/FactoryPresets.h"
-#include "ember/dsp/ParameterLayout.h"
+#include "ember/plugin/FactoryPresets.h"
+#include "ember/plugin/ParameterLayout.h"
 #include "ember/dsp/SettingsMapping.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,8 @@ namespace
 template <typename Case>
 std::string caseName (const ::testing::TestParamInfo<Case>& testCase)
 {
-    auto name = juce::String (testCase.param.what).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
+    auto name = juce::String (testCase.param.what)
+                    .retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
     return name.replaceCharacter (' ', '_').toStdString();
 }
 
@@ -23,7 +24,8 @@ struct MappingCase
     ember::CoreSettings expected;
 };
 
-ember::CoreSettings settings (float size, float decay, float low, float high, float depth, float diffusion, bool freeze = false)
+ember::CoreSettings settings (float size, float decay, float low, float high, float depth, float diffusion,
+                              bool freeze = false)
 {
     ember::CoreSettings s;
     s.size = size;
@@ -38,26 +40,47 @@ ember::CoreSettings settings (float size, float decay, float low, float high, fl
 
 const MappingCase mappingCases[] {
     // Hall: 10^0.35 x 0.35 = 0.78355; 2.7^(ln 1.2 / ln 2) = 1.29856; 0.5^1.21 = 0.43226.
-    { "Hall at the defaults", { 1, 50.0f, 2.2f, 1.2f, 0.5f, 30.0f, 75.0f, false }, settings (0.783552f, 2.2f, 1.298564f, 0.432269f, 0.3f, 0.775f) },
+    { "Hall at the defaults",
+      { 1, 50.0f, 2.2f, 1.2f, 0.5f, 30.0f, 75.0f, false },
+      settings (0.783552f, 2.2f, 1.298564f, 0.432269f, 0.3f, 0.775f) },
     // Ambient, size 100: 10^0.7 x 0.35 x 1.6 = 2.80665, capped at ten times a 0.1 s decay.
-    { "a short decay caps the size", { 4, 100.0f, 0.1f, 1.0f, 1.0f, 100.0f, 100.0f, false }, settings (1.0f, 0.1f, 1.0f, 1.0f, 1.0f, 1.0f) },
-    { "Ambient at full size", { 4, 100.0f, 20.0f, 1.0f, 1.0f, 30.0f, 100.0f, false }, settings (2.806649f, 20.0f, 1.0f, 1.0f, 0.75f, 1.0f) },
+    { "a short decay caps the size",
+      { 4, 100.0f, 0.1f, 1.0f, 1.0f, 100.0f, 100.0f, false },
+      settings (1.0f, 0.1f, 1.0f, 1.0f, 1.0f, 1.0f) },
+    { "Ambient at full size",
+      { 4, 100.0f, 20.0f, 1.0f, 1.0f, 30.0f, 100.0f, false },
+      settings (2.806649f, 20.0f, 1.0f, 1.0f, 0.75f, 1.0f) },
     // Room, size 0: 0.35 x 0.45 = 0.1575; modulation 10 x 0.5 = 0.05 lifts to (0.06 / 3 + 0.2) / 1.2.
-    { "Room at size 0 and the modulation floor", { 0, 0.0f, 20.0f, 1.0f, 1.0f, 10.0f, 0.0f, false }, settings (0.1575f, 20.0f, 1.0f, 1.0f, 0.183333f, 0.1f) },
-    { "no modulation still moves a sixth", { 1, 50.0f, 2.2f, 1.0f, 1.0f, 0.0f, 75.0f, false }, settings (0.783552f, 2.2f, 1.0f, 1.0f, 0.166667f, 0.775f) },
-    { "Ambient's modulation is capped at 1", { 4, 50.0f, 2.2f, 1.0f, 1.0f, 100.0f, 75.0f, false }, settings (1.253684f, 2.2f, 1.0f, 1.0f, 1.0f, 0.775f) },
+    { "Room at size 0 and the modulation floor",
+      { 0, 0.0f, 20.0f, 1.0f, 1.0f, 10.0f, 0.0f, false },
+      settings (0.1575f, 20.0f, 1.0f, 1.0f, 0.183333f, 0.1f) },
+    { "no modulation still moves a sixth",
+      { 1, 50.0f, 2.2f, 1.0f, 1.0f, 0.0f, 75.0f, false },
+      settings (0.783552f, 2.2f, 1.0f, 1.0f, 0.166667f, 0.775f) },
+    { "Ambient's modulation is capped at 1",
+      { 4, 50.0f, 2.2f, 1.0f, 1.0f, 100.0f, 75.0f, false },
+      settings (1.253684f, 2.2f, 1.0f, 1.0f, 1.0f, 0.775f) },
     // Plate 0.7 and Chamber 0.8 of the Hall's size; their modulation 0.8 of it.
-    { "Plate", { 2, 50.0f, 2.2f, 1.0f, 1.0f, 50.0f, 75.0f, false }, settings (0.548487f, 2.2f, 1.0f, 1.0f, 0.4f, 0.775f) },
-    { "Chamber", { 3, 50.0f, 2.2f, 1.0f, 1.0f, 50.0f, 75.0f, false }, settings (0.626842f, 2.2f, 1.0f, 1.0f, 0.4f, 0.775f) },
+    { "Plate",
+      { 2, 50.0f, 2.2f, 1.0f, 1.0f, 50.0f, 75.0f, false },
+      settings (0.548487f, 2.2f, 1.0f, 1.0f, 0.4f, 0.775f) },
+    { "Chamber",
+      { 3, 50.0f, 2.2f, 1.0f, 1.0f, 50.0f, 75.0f, false },
+      settings (0.626842f, 2.2f, 1.0f, 1.0f, 0.4f, 0.775f) },
     // The curves' ends: low 0.25 -> 0.122 and 4 -> 9.2 (clamped beyond); high 1.5^1.21 = 1.63332.
-    { "Low and High Decay beyond their ends", { 1, 50.0f, 2.2f, 0.1f, 1.5f, 30.0f, 75.0f, true }, settings (0.783552f, 2.2f, 0.122f, 1.633317f, 0.3f, 0.775f, true) },
-    { "the top of Low Decay", { 1, 50.0f, 2.2f, 5.0f, 0.1f, 30.0f, 75.0f, false }, settings (0.783552f, 2.2f, 9.2f, 0.061660f, 0.3f, 0.775f) },
-    { "an unknown style is Hall", { 9, 50.0f, 2.2f, 1.2f, 0.5f, 30.0f, 75.0f, false }, settings (0.783552f, 2.2f, 1.298564f, 0.432269f, 0.3f, 0.775f) },
+    { "Low and High Decay beyond their ends",
+      { 1, 50.0f, 2.2f, 0.1f, 1.5f, 30.0f, 75.0f, true },
+      settings (0.783552f, 2.2f, 0.122f, 1.633317f, 0.3f, 0.775f, true) },
+    { "the top of Low Decay",
+      { 1, 50.0f, 2.2f, 5.0f, 0.1f, 30.0f, 75.0f, false },
+      settings (0.783552f, 2.2f, 9.2f, 0.061660f, 0.3f, 0.775f) },
+    { "an unknown style is Hall",
+      { 9, 50.0f, 2.2f, 1.2f, 0.5f, 30.0f, 75.0f, false },
+      settings (0.783552f, 2.2f, 1.298564f, 0.432269f, 0.3f, 0.775f) },
 };
 
 class SettingsMapping : public ::testing::TestWithParam<MappingCase>
-{
-};
+{};
 
 TEST_P (SettingsMapping, GivesTheCoreTheWorkedOutSettings)
 {
@@ -101,15 +124,16 @@ const SignalCase signalCases[] {
     { "Hall at the defaults", withEarly (1, 50.0f, 15.0f, 50.0f), { 11.630725f, 0.783552f, 0.3f } },
     { "Plate has no early reflections and no head start", withEarly (2, 50.0f, 15.0f, 50.0f), { 15.0f, 0.0f, 0.0f } },
     // Room at size 0: 0.5 x 0.1575 = 0.07875; 0.338625 ms of head start, more than the pre-delay.
-    { "a head start longer than the pre-delay stops at 0", withEarly (0, 0.0f, 0.1f, 100.0f), { 0.0f, 0.07875f, 1.0f } },
+    { "a head start longer than the pre-delay stops at 0",
+      withEarly (0, 0.0f, 0.1f, 100.0f),
+      { 0.0f, 0.07875f, 1.0f } },
     // Ambient at full size: 1.3 x 2.806648 = 3.648643; 15.689166 ms off 250 ms.
     { "Ambient at full size", withEarly (4, 100.0f, 250.0f, 100.0f), { 234.310835f, 3.648643f, 0.25f } },
     { "Chamber with Early at 0", withEarly (3, 50.0f, 15.0f, 0.0f), { 12.843664f, 0.501474f, 0.0f } },
 };
 
 class SignalMapping : public ::testing::TestWithParam<SignalCase>
-{
-};
+{};
 
 TEST_P (SignalMapping, GivesThePathAroundTheCoreTheWorkedOutTargets)
 {

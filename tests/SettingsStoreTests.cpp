@@ -1,7 +1,7 @@
 #include "atlas/gui/StoredSkin.h"
 #include "atlas/presets/SettingsStore.h"
 #include "atlas/presets/UserFolders.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -40,11 +40,13 @@ TEST (Settling, EarlyReflectionsLandOnTheirTargetsWithinASecond)
             const auto limit = (int) rate;
             while (early.isGliding() && samples < limit)
             {
-                early.process (in.data(), in.data(), level.data(), block, out[0].data(), out[1].data(), out[2].data(), out[3].data());
+                early.process (in.data(), in.data(), level.data(), block, out[0].data(), out[1].data(), out[2].data(),
+                               out[3].data());
                 samples += block;
             }
-            EXPECT_FALSE (early.isGliding()) << rate << " Hz: " << c.fromMs << " to " << c.toMs << " ms, spacing " << c.fromSpacing
-                                             << " to " << c.toSpacing << " still gliding after a second";
+            EXPECT_FALSE (early.isGliding())
+                << rate << " Hz: " << c.fromMs << " to " << c.toMs << " ms, spacing " << c.fromSpacing << " to "
+                << c.toSpacing << " still gliding after a second";
         }
 }
 
@@ -55,7 +57,8 @@ TEST (Settling, CoreGlidesLandExactlyOnTheirTargetsWithinFourSeconds)
         const char* name;
         ember::CoreSettings from, to;
     };
-    const auto with = [] (auto change) {
+    const auto with = [] (auto change)
+    {
         ember::CoreSettings s;
         change (s);
         return s;
@@ -64,7 +67,8 @@ TEST (Settling, CoreGlidesLandExactlyOnTheirTargetsWithinFourSeconds)
         { "size up", with ([] (auto& s) { s.size = 0.16f; }), with ([] (auto& s) { s.size = 2.8f; }) },
         { "size down", with ([] (auto& s) { s.size = 2.8f; }), with ([] (auto& s) { s.size = 0.3f; }) },
         { "size by a hair", with ([] (auto& s) { s.size = 1.0f; }), with ([] (auto& s) { s.size = 1.0001f; }) },
-        { "modulation", with ([] (auto& s) { s.modulationDepth = 0.0f; }), with ([] (auto& s) { s.modulationDepth = 1.0f; }) },
+        { "modulation", with ([] (auto& s) { s.modulationDepth = 0.0f; }),
+          with ([] (auto& s) { s.modulationDepth = 1.0f; }) },
         { "decay", with ([] (auto& s) { s.decay = 0.3f; }), with ([] (auto& s) { s.decay = 20.0f; }) },
         { "diffusion", with ([] (auto& s) { s.diffusion = 1.0f; }), with ([] (auto& s) { s.diffusion = 0.1f; }) },
     };
@@ -88,7 +92,8 @@ TEST (Settling, CoreGlidesLandExactlyOnTheirTargetsWithinFourSeconds)
             const auto label = ::testing::Message() << rate << " Hz, " << c.name;
             EXPECT_FALSE (core.isGliding()) << label << ": still gliding after four seconds";
             for (int line = 0; line < ember::ReverbCore::numLines; ++line)
-                EXPECT_EQ (core.getCurrentLateLength (line), ember::ReverbCore::loopDelays (c.to, rate, line).late) << label << ", line " << line;
+                EXPECT_EQ (core.getCurrentLateLength (line), ember::ReverbCore::loopDelays (c.to, rate, line).late)
+                    << label << ", line " << line;
         }
 }
 } // namespace

@@ -87,7 +87,9 @@ TEST (Sleep, WakesAsIfItNeverSlept)
         { "plain", { { "mix", 50.0f } }, false },
         { "ducked by the input", { { "mix", 100.0f }, { "ducking", 60.0f } }, false },
         { "ducked by the sidechain", { { "mix", 100.0f }, { "ducking", 80.0f }, { "externalSc", 1.0f } }, true },
-        { "matched level, wide, cut", { { "mix", 30.0f }, { "levelMatch", 1.0f }, { "width", 150.0f }, { "lowCut", 300.0f } }, false },
+        { "matched level, wide, cut",
+          { { "mix", 30.0f }, { "levelMatch", 1.0f }, { "width", 150.0f }, { "lowCut", 300.0f } },
+          false },
     };
     for (const auto& c : cases)
     {
@@ -106,7 +108,8 @@ TEST (Sleep, WakesAsIfItNeverSlept)
         EXPECT_EQ (renders[1].asleepAfterSegment, (std::vector<bool> { false, true, false, true })) << c.name;
 
         const auto wakeStart = (size_t) (4.5 * rate);
-        EXPECT_GT (tundra::test::rmsDb (renders[0].left, wakeStart, wakeStart + (size_t) (0.3 * rate)), -40.0) << c.name;
+        EXPECT_GT (tundra::test::rmsDb (renders[0].left, wakeStart, wakeStart + (size_t) (0.3 * rate)), -40.0)
+            << c.name;
         EXPECT_LE (largestDifference (renders[0].left, renders[1].left), 1.0e-6f) << c.name;
         EXPECT_LE (largestDifference (renders[0].right, renders[1].right), 1.0e-6f) << c.name;
     }
@@ -123,10 +126,12 @@ TEST (Sleep, FreezeNeverSleeps)
     // Above the silent input's threshold (1e-8), with a wet below the quiet level (1e-7).
     h.process (tundra::test::noise (24000, 3, 2.0e-8f), tundra::test::noise (24000, 4, 2.0e-8f), right);
     h.set ("freeze", 1.0f);
-    h.process (std::vector<float> ((size_t) (3.0 * rate), 0.0f), std::vector<float> ((size_t) (3.0 * rate), 0.0f), right);
+    h.process (std::vector<float> ((size_t) (3.0 * rate), 0.0f), std::vector<float> ((size_t) (3.0 * rate), 0.0f),
+               right);
     EXPECT_FALSE (h.processor.isAsleep());
     h.set ("freeze", 0.0f); // the reads take about 3 s to leave their frozen places
-    h.process (std::vector<float> ((size_t) (5.0 * rate), 0.0f), std::vector<float> ((size_t) (5.0 * rate), 0.0f), right);
+    h.process (std::vector<float> ((size_t) (5.0 * rate), 0.0f), std::vector<float> ((size_t) (5.0 * rate), 0.0f),
+               right);
     EXPECT_TRUE (h.processor.isAsleep()) << "and sleeps once released";
 }
 
@@ -140,7 +145,7 @@ TEST (Sleep, ChangesWhileAsleepSoundAsIfItNeverSlept)
         const char* id;
         float value;
     };
-    const Change changes[] { { "mix", 90.0f },   { "width", 40.0f },  { "ducking", 70.0f },  { "output", 12.0f },
+    const Change changes[] { { "mix", 90.0f },    { "width", 40.0f },   { "ducking", 70.0f },  { "output", 12.0f },
                              { "early", 100.0f }, { "lowCut", 500.0f }, { "highCut", 2000.0f } };
     struct Setup
     {
@@ -148,7 +153,9 @@ TEST (Sleep, ChangesWhileAsleepSoundAsIfItNeverSlept)
         int block;
         bool loudest; // Output +24 dB and Width 200 %
     };
-    const Setup setups[] { { 44100.0, 32, false }, { 96000.0, 1024, false }, { 44100.0, 1024, true }, { 96000.0, 32, true } };
+    const Setup setups[] {
+        { 44100.0, 32, false }, { 96000.0, 1024, false }, { 44100.0, 1024, true }, { 96000.0, 32, true }
+    };
     for (const auto& setup : setups)
         for (const auto& change : changes)
         {
@@ -166,7 +173,8 @@ TEST (Sleep, ChangesWhileAsleepSoundAsIfItNeverSlept)
                 }
                 h.processor.allowSleep (sleeps == 1);
                 h.prepare();
-                const auto play = [&] (double seconds, bool sounding, unsigned seed) {
+                const auto play = [&] (double seconds, bool sounding, unsigned seed)
+                {
                     const auto n = (size_t) (seconds * setup.rate);
                     const auto input = sounding ? tundra::test::noise (n, seed, 0.3f) : std::vector<float> (n, 0.0f);
                     std::vector<float> right;
@@ -184,8 +192,8 @@ TEST (Sleep, ChangesWhileAsleepSoundAsIfItNeverSlept)
                 play (0.3, false, 0);
             }
             const auto label = ::testing::Message() << setup.rate << " Hz, blocks of " << setup.block
-                                                    << (setup.loudest ? ", Output +24 dB, Width 200 %" : "") << ", " << change.id
-                                                    << " changed while asleep";
+                                                    << (setup.loudest ? ", Output +24 dB, Width 200 %" : "") << ", "
+                                                    << change.id << " changed while asleep";
             EXPECT_TRUE (asleepBeforeTheChange) << label;
             EXPECT_LE (largestDifferenceIn120Db (renders[0].left, renders[1].left), 1.0f) << label;
             EXPECT_LE (largestDifferenceIn120Db (renders[0].right, renders[1].right), 1.0f) << label;

@@ -102,7 +102,8 @@ TEST_F (Vst3Factory, ReportsVendorAndOneAudioEffectClassWithItsIdentity)
     EXPECT_STREQ (info.vendor, "Corvane");
 
     Steinberg::IPluginFactory2* factory2 = nullptr;
-    ASSERT_EQ (factory->queryInterface (Steinberg::IPluginFactory2::iid, reinterpret_cast<void**> (&factory2)), Steinberg::kResultOk);
+    ASSERT_EQ (factory->queryInterface (Steinberg::IPluginFactory2::iid, reinterpret_cast<void**> (&factory2)),
+               Steinberg::kResultOk);
 
     int effects = 0;
     for (Steinberg::int32 i = 0; i < factory2->countClasses(); ++i)

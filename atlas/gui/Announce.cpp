@@ -17,13 +17,12 @@ void announce (juce::Component& control, juce::AccessibilityEvent event)
         currentObserver->heard (control, event);
 }
 
-AnnouncementObserver::AnnouncementObserver (Heard heardToUse) : heard (std::move (heardToUse)), previous (currentObserver)
+AnnouncementObserver::AnnouncementObserver (Heard heardToUse)
+    : heard (std::move (heardToUse)),
+      previous (currentObserver)
 {
     currentObserver = this;
 }
 
-AnnouncementObserver::~AnnouncementObserver()
-{
-    currentObserver = previous;
-}
+AnnouncementObserver::~AnnouncementObserver() { currentObserver = previous; }
 } // namespace atlas

@@ -41,12 +41,6 @@ void Control::focusLost (FocusChangeType cause)
     repaint();
 }
 
-bool hasNoCommandModifier (const juce::KeyPress& key)
-{
-    const auto mods = key.getModifiers();
-    return ! mods.isCtrlDown() && ! mods.isAltDown() && ! mods.isCommandDown();
-}
-
 bool Control::isPressKey (const juce::KeyPress& key) const
 {
     if (key.getModifiers().isAnyModifierKeyDown())

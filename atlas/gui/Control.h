@@ -1,5 +1,7 @@
 #pragma once
 
+#include "atlas/gui/SliderKeys.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -46,7 +48,4 @@ private:
     bool awayWithTheWindow = false;
     bool pressKeyHeld = false;
 };
-
-/** Whether a key carries no modifier but Shift, the only one the controls' keys use. */
-bool hasNoCommandModifier (const juce::KeyPress& key);
 } // namespace atlas

@@ -3,7 +3,8 @@
 namespace atlas
 {
 DisplayFrames::DisplayFrames (juce::Component& c, std::function<bool (double)> callback)
-    : owner (c), onFrame (std::move (callback))
+    : owner (c),
+      onFrame (std::move (callback))
 {
     owner.addComponentListener (this);
 }

@@ -10,8 +10,7 @@ namespace atlas
     window's frame clock running for as long as it exists, so an editor at rest would still wake
     the host at the display's rate; this one attaches when woken and lets go as soon as a frame
     reports that nothing moves any more. */
-class DisplayFrames : private juce::ComponentPeer::VBlankListener,
-                      private juce::ComponentListener
+class DisplayFrames : private juce::ComponentPeer::VBlankListener, private juce::ComponentListener
 {
 public:
     /** onFrame gets the time in seconds and says whether anything still moves. */

@@ -87,8 +87,8 @@ void drawIcon (juce::Graphics& g, const juce::Path& icon, juce::Rectangle<float>
     placed.applyTransform (juce::AffineTransform::scale (scale).translated (area.getCentreX() - 12.0f * scale,
                                                                             area.getCentreY() - 12.0f * scale));
     g.setColour (colour);
-    g.strokePath (placed, juce::PathStrokeType (strokeWidth, juce::PathStrokeType::curved,
-                                                juce::PathStrokeType::rounded));
+    g.strokePath (placed,
+                  juce::PathStrokeType (strokeWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius)
@@ -106,8 +106,8 @@ void drawOnyxFocusRing (juce::Graphics& g, juce::Rectangle<int> bounds, float co
 
 namespace atlas
 {
-juce::Rectangle<float> drawKey (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour,
-                                float cornerRadius, float depth, float pressed)
+juce::Rectangle<float> drawKey (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float cornerRadius,
+                                float depth, float pressed)
 {
     g.setColour (juce::Colours::black.withAlpha (0.12f));
     g.fillRoundedRectangle (area.translated (0.0f, 1.0f), cornerRadius);

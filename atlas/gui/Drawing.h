@@ -38,6 +38,6 @@ namespace atlas
 {
 /** The instrument skin's key: a face on a darker base, sunk by 0.7 of the depth when fully pressed.
     Returns the face's area, where captions go. */
-juce::Rectangle<float> drawKey (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour,
-                                float cornerRadius, float depth, float pressed);
+juce::Rectangle<float> drawKey (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float cornerRadius,
+                                float depth, float pressed);
 } // namespace atlas

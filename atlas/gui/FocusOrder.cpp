@@ -53,8 +53,9 @@ juce::Component* OrderedFocusTraverser::step (juce::Component* current, int dire
 std::vector<juce::Component*> ReadingOrderTraverser::getAllComponents (juce::Component*)
 {
     auto all = order();
-    all.erase (std::remove_if (all.begin(), all.end(), [] (juce::Component* c) { return c == nullptr || ! c->isShowing(); }),
-               all.end());
+    all.erase (
+        std::remove_if (all.begin(), all.end(), [] (juce::Component* c) { return c == nullptr || ! c->isShowing(); }),
+        all.end());
     return all;
 }
 
@@ -68,13 +69,7 @@ juce::Component* ReadingOrderTraverser::step (juce::Component* current, int dire
     return index >= 0 && index < (std::ptrdiff_t) all.size() ? all[(size_t) index] : nullptr;
 }
 
-juce::Component* OrderedFocusTraverser::getNextComponent (juce::Component* current)
-{
-    return step (current, 1);
-}
+juce::Component* OrderedFocusTraverser::getNextComponent (juce::Component* current) { return step (current, 1); }
 
-juce::Component* OrderedFocusTraverser::getPreviousComponent (juce::Component* current)
-{
-    return step (current, -1);
-}
+juce::Component* OrderedFocusTraverser::getPreviousComponent (juce::Component* current) { return step (current, -1); }
 } // namespace atlas

@@ -15,7 +15,8 @@ class TabularTypeface final : public juce::Typeface
 {
 public:
     explicit TabularTypeface (juce::Typeface::Ptr face)
-        : juce::Typeface (face->getName() + " Tabular", face->getStyle()), inner (std::move (face))
+        : juce::Typeface (face->getName() + " Tabular", face->getStyle()),
+          inner (std::move (face))
     {
         for (int d = 0; d < 10; ++d)
         {
@@ -92,12 +93,18 @@ struct FaceFile
 };
 
 constexpr FaceFile faceFiles[] {
-    { Face::interface, 0, "GeistRegular_ttf" },     { Face::interface, 1, "GeistMedium_ttf" },
-    { Face::interface, 2, "GeistSemiBold_ttf" },    { Face::interface, 3, "GeistBold_ttf" },
-    { Face::interface, 4, "GeistExtraBold_ttf" },   { Face::onyx, 0, "InterRegular_ttf" },
-    { Face::onyx, 1, "InterMedium_ttf" },           { Face::onyx, 2, "InterSemiBold_ttf" },
-    { Face::onyx, 3, "InterBold_ttf" },             { Face::number, 0, "RobotoCondensedMedium_ttf" },
-    { Face::number, 4, "RobotoCondensedBold_ttf" }, { Face::handwriting, 0, "SedgwickAveRegular_ttf" },
+    { Face::interface, 0, "GeistRegular_ttf" },
+    { Face::interface, 1, "GeistMedium_ttf" },
+    { Face::interface, 2, "GeistSemiBold_ttf" },
+    { Face::interface, 3, "GeistBold_ttf" },
+    { Face::interface, 4, "GeistExtraBold_ttf" },
+    { Face::onyx, 0, "InterRegular_ttf" },
+    { Face::onyx, 1, "InterMedium_ttf" },
+    { Face::onyx, 2, "InterSemiBold_ttf" },
+    { Face::onyx, 3, "InterBold_ttf" },
+    { Face::number, 0, "RobotoCondensedMedium_ttf" },
+    { Face::number, 4, "RobotoCondensedBold_ttf" },
+    { Face::handwriting, 0, "SedgwickAveRegular_ttf" },
     { Face::handwritingDisplay, 0, "SedgwickAveDisplayRegular_ttf" },
 };
 
@@ -170,10 +177,7 @@ juce::Font uiFont (float size, int weight)
     return faceFont (Face::interface, juce::jlimit (0, 4, weight), size * 1.12f);
 }
 
-float legibleValueSize (float size)
-{
-    return size < 13.0f ? juce::jmax (size + 1.0f, 11.0f) : size;
-}
+float legibleValueSize (float size) { return size < 13.0f ? juce::jmax (size + 1.0f, 11.0f) : size; }
 
 juce::Font valueFont (float size, int weight)
 {

@@ -7,11 +7,11 @@ namespace atlas
 /** The embedded typefaces the editor draws with. */
 enum class Face
 {
-    interface,          ///< Geist, weights 0 (Regular) to 4 (ExtraBold): text in the dark and instrument skins
-    onyx,               ///< Inter, weights 0 (Regular) to 3 (Bold): text in the onyx skin
-    number,             ///< Roboto Condensed, weight 4 Bold, anything else Medium: numbers in the onyx skin
-    handwriting,        ///< Sedgwick Ave
-    handwritingDisplay  ///< Sedgwick Ave Display
+    interface,         ///< Geist, weights 0 (Regular) to 4 (ExtraBold): text in the dark and instrument skins
+    onyx,              ///< Inter, weights 0 (Regular) to 3 (Bold): text in the onyx skin
+    number,            ///< Roboto Condensed, weight 4 Bold, anything else Medium: numbers in the onyx skin
+    handwriting,       ///< Sedgwick Ave
+    handwritingDisplay ///< Sedgwick Ave Display
 };
 
 /** A typeface from the process-wide font cache, made from the embedded data on first use.

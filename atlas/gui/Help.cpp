@@ -8,8 +8,5 @@ void setHelp (juce::Component& component, const juce::String& text)
     component.setDescription (text);
 }
 
-juce::String helpOf (const juce::Component& component)
-{
-    return component.getProperties()["atlasHelp"].toString();
-}
+juce::String helpOf (const juce::Component& component) { return component.getProperties()["atlasHelp"].toString(); }
 } // namespace atlas

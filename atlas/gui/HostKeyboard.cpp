@@ -53,11 +53,11 @@ bool isManagedTopLevel (::Display* display, ::Window window, ::Atom wmState)
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    const auto found = juce::X11Symbols::getInstance()->xGetWindowProperty (display, window, wmState, 0, 0, False,
-                                                                            AnyPropertyType, &type, &format, &items,
-                                                                            &after, &data)
-                           == Success
-                       && type != None;
+    const auto found =
+        juce::X11Symbols::getInstance()->xGetWindowProperty (display, window, wmState, 0, 0, False, AnyPropertyType,
+                                                             &type, &format, &items, &after, &data)
+            == Success
+        && type != None;
     if (data != nullptr)
         juce::X11Symbols::getInstance()->xFree (data);
     return found;
@@ -102,12 +102,19 @@ bool isSameOrInside (::Display* display, ::Window window, ::Window container)
 
 namespace juce
 {
-/** Called by the X11 windowing (the build's copy of it) for every key press no component used
-    and every key release: in a plug-in's window X hands the editor the keys typed while the
-    pointer is over it, or while it has the keyboard, and JUCE would drop those it does not use.
-    They go on to the host as they would have without the editor, the release of each with it. */
-void passUnusedKeyToHost (::Window ours, const XKeyEvent& event)
+/** The X11 windowing's hook (the build's copy of it) for every key press no component used and
+    every key release. */
+extern void (*passUnusedKeyToHost) (::Window ours, const XKeyEvent& event);
+} // namespace juce
+
+namespace
 {
+/** In a plug-in's window X hands the editor the keys typed while the pointer is over it, or while
+    it has the keyboard, and JUCE would drop those it does not use. They go on to the host as they
+    would have without the editor, the release of each with it. */
+void passToHost (::Window ours, const XKeyEvent& event)
+{
+    using namespace juce;
     static std::set<unsigned int> passedPresses; // the message thread's alone
     constexpr int keyPressType = 2;              // Xlib's KeyPress, a name JUCE takes for its own
     const bool isPress = event.type == keyPressType;
@@ -129,7 +136,7 @@ void passUnusedKeyToHost (::Window ours, const XKeyEvent& event)
     X11Symbols::getInstance()->xSendEvent (display, target, False, isPress ? KeyPressMask : KeyReleaseMask,
                                            reinterpret_cast<XEvent*> (&passed));
 }
-} // namespace juce
+} // namespace
 #endif
 
 namespace atlas
@@ -160,6 +167,13 @@ void focusHostWindow (juce::ComponentPeer& peer)
 void focusHostWindow (juce::ComponentPeer&) {}
 #endif
 } // namespace
+
+void passUnusedKeysToHost()
+{
+#if JUCE_LINUX || JUCE_BSD
+    juce::passUnusedKeyToHost = passToHost;
+#endif
+}
 
 void returnKeyboardToHost (juce::Component& partOfTheEditor)
 {

@@ -9,4 +9,9 @@ namespace atlas
     window, so the host's shortcuts work again. A window of the editor's own (the standalone app)
     keeps the window system's focus. */
 void returnKeyboardToHost (juce::Component& partOfTheEditor);
+
+/** Has the keys an editor leaves go on to the host, as they would without the editor: on X11
+    they reach the editor's window while the pointer is over it. Elsewhere the window system
+    does so already. */
+void passUnusedKeysToHost();
 } // namespace atlas

@@ -47,8 +47,9 @@ void IconButton::mouseUp (const juce::MouseEvent& e)
 
 bool IconButton::keyPressed (const juce::KeyPress& key)
 {
-    return pressByKey (key, [this]
-    {
+    return pressByKey (key,
+                       [this]
+                       {
         click();
         repaint();
     });
@@ -95,7 +96,8 @@ void IconButton::paint (juce::Graphics& g)
                 g.setColour (active ? activeAccent().withAlpha (0.18f)
                                     : juce::Colours::black.withAlpha (pressed ? 0.12f : 0.06f));
             else
-                g.setColour (active ? p.accent.primary.withAlpha (0.16f) : p.bgButton.withAlpha (pressed ? 1.0f : 0.7f));
+                g.setColour (active ? p.accent.primary.withAlpha (0.16f)
+                                    : p.bgButton.withAlpha (pressed ? 1.0f : 0.7f));
             g.fillRoundedRectangle (area, 5.0f);
         }
         // The ring sits 3 pixels outside what it is given: on the plate's own edge here.

@@ -34,7 +34,6 @@ public:
 private:
     void click();
 
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
 };
 } // namespace atlas

@@ -9,21 +9,21 @@ namespace atlas
 /** The kinds of place a key acts on. */
 enum class KeyTarget
 {
-    editor,       ///< the editor's window, with or without a control focused
+    editor, ///< the editor's window, with or without a control focused
     knob,
     screenHandle, ///< a handle or cut line of a product's screen
     button,
     chip,
     bypassChip,
-    choiceList,   ///< a dropdown of choices, such as a style selector
+    choiceList, ///< a dropdown of choices, such as a style selector
     meter
 };
 
 /** What a key does where it lands. */
 enum class KeyEffect
 {
-    enterControls,  ///< Tab at the first control, Shift+Tab at the last
-    returnToHost,   ///< the keyboard goes back to the host's window
+    enterControls, ///< Tab at the first control, Shift+Tab at the last
+    returnToHost,  ///< the keyboard goes back to the host's window
     smallStepUp,
     smallStepDown,
     fineStepUp,
@@ -33,13 +33,13 @@ enum class KeyEffect
     toMinimum,
     toMaximum,
     resetToDefault,
-    typeValue,      ///< opens the typed-value field
-    valueMenu,      ///< opens the value's menu (reset, type, copy, paste)
-    press,          ///< a button's click, a chip's switch, a list opening, the meter's reset
-    matchedBypass,  ///< Bypass at equal loudness, as an Alt-click
+    typeValue,     ///< opens the typed-value field
+    valueMenu,     ///< opens the value's menu (reset, type, copy, paste)
+    press,         ///< a button's click, a chip's switch, a list opening, the meter's reset
+    matchedBypass, ///< Bypass at equal loudness, as an Alt-click
     previousChoice,
     nextChoice,
-    passToHost      ///< not the editor's: the host's shortcuts keep working
+    passToHost ///< not the editor's: the host's shortcuts keep working
 };
 
 /** One line of the keyboard's map: the keys as a reader types them, the key presses they stand

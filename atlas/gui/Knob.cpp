@@ -342,9 +342,9 @@ void Knob::showMenu()
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                         [safe = juce::Component::SafePointer<Knob> (this)] (int result)
                         {
-                            if (safe != nullptr)
-                                safe->handleMenuResult (result);
-                        });
+        if (safe != nullptr)
+            safe->handleMenuResult (result);
+    });
 }
 
 void Knob::handleMenuResult (int result)
@@ -407,12 +407,13 @@ void Knob::showTextEntry()
 void Knob::closeTextEntrySoon()
 {
     // Posted, because the request comes from inside the editor's own callbacks.
-    juce::MessageManager::callAsync ([knob = juce::Component::SafePointer<Knob> (this),
-                                      editor = juce::Component::SafePointer<juce::TextEditor> (textEntry.get())]
-                                     {
-                                         if (knob != nullptr && editor != nullptr && knob->textEntry.get() == editor)
-                                             knob->hideTextEntry();
-                                     });
+    juce::MessageManager::callAsync (
+        [knob = juce::Component::SafePointer<Knob> (this),
+         editor = juce::Component::SafePointer<juce::TextEditor> (textEntry.get())]
+        {
+        if (knob != nullptr && editor != nullptr && knob->textEntry.get() == editor)
+            knob->hideTextEntry();
+    });
 }
 
 void Knob::hideTextEntry()

@@ -140,8 +140,8 @@ public:
     Accent accentOverride;
     bool useAccentOverride = false;
     bool showValue = true;
-    bool bare = false;   ///< onyx only: no dial and no caption, the value box fills the knob
-    int sizeClass = 1;   ///< instrument only: 0 large, 1 medium, 2 small
+    bool bare = false; ///< onyx only: no dial and no caption, the value box fills the knob
+    int sizeClass = 1; ///< instrument only: 0 large, 1 medium, 2 small
 
     float value = 0.0f;
     AnimatedValue displayAnim { 0.0f, 0.0f, 45.0f };

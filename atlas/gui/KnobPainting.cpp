@@ -31,7 +31,8 @@ void Knob::updateLayout()
     {
         const auto cap = sizeClass == 0 ? 100 : sizeClass == 1 ? 70 : 52;
         const auto side = (float) juce::jmax (0, juce::jmin (h - 36, w, cap));
-        dialBounds = { (float) w * 0.5f - side * 0.5f, juce::jmax (0.0f, ((float) h - side - 4.0f - 36.0f) * 0.5f), side, side };
+        dialBounds = { (float) w * 0.5f - side * 0.5f, juce::jmax (0.0f, ((float) h - side - 4.0f - 36.0f) * 0.5f),
+                       side, side };
         labelBounds = { 0, juce::roundToInt (dialBounds.getBottom() + 4.0f), w, 17 };
         valueBounds = { 0, labelBounds.getY() + 17, w, 17 };
     }
@@ -111,7 +112,8 @@ void Knob::paintDarkDial (juce::Graphics& g)
     const auto origin = style == Style::bipolar ? 0.0f : -sweep;
     const auto trackRadius = 0.86f * r;
     const auto t = juce::jmax (0.095f * r, 2.5f);
-    const auto stroke = [] (float width) { return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded); };
+    const auto stroke = [] (float width)
+    { return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded); };
 
     g.setGradientFill ({ juce::Colours::black.withAlpha (0.55f), centre.translated (0.0f, 0.12f * r),
                          juce::Colours::transparentBlack, centre.translated (1.05f * r, 0.12f * r), true });

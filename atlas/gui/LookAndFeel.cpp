@@ -14,16 +14,13 @@ juce::Colour tooltipBackground() { return instrumentSkin() ? palette().text : pa
 juce::Colour tooltipText() { return instrumentSkin() ? palette().bgRaised : palette().text; }
 } // namespace
 
-LookAndFeel::LookAndFeel()
-{
-    loadColours (*this);
-}
+LookAndFeel::LookAndFeel() { loadColours (*this); }
 
 void loadColours (LookAndFeel& laf)
 {
     const auto& p = palette();
-    laf.setColourScheme ({ p.bgWindow, p.bgWidget, p.bgRaised, p.line, p.text, p.bgRaised, p.bgDeep,
-                           p.accent.primary, p.text });
+    laf.setColourScheme (
+        { p.bgWindow, p.bgWidget, p.bgRaised, p.line, p.text, p.bgRaised, p.bgDeep, p.accent.primary, p.text });
 
     const std::pair<int, juce::Colour> colours[] {
         { juce::PopupMenu::backgroundColourId, p.bgRaised },
@@ -60,8 +57,8 @@ juce::Typeface::Ptr LookAndFeel::getTypefaceForFont (const juce::Font& font)
     return typefaceFor (Face::interface, font.isBold() ? 2 : 0);
 }
 
-void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
-                                        bool highlighted, bool down)
+void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted,
+                                        bool down)
 {
     const auto& p = palette();
     const auto bounds = button.getLocalBounds().toFloat();
@@ -126,7 +123,7 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
         g.setColour (p.line);
         g.fillRect (juce::Rectangle<float> (8.0f, (float) itemArea.getHeight() * 0.5f,
                                             (float) itemArea.getWidth() - 16.0f, 1.0f)
-                        + itemArea.getPosition().toFloat());
+                    + itemArea.getPosition().toFloat());
         return;
     }
 
@@ -157,8 +154,8 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
         chevron.startNewSubPath (0.0f, 0.0f);
         chevron.lineTo (6.0f, 4.0f);
         chevron.lineTo (0.0f, 8.0f);
-        chevron.applyTransform (juce::AffineTransform::translation (chevronArea.getCentreX() - 3.0f,
-                                                                    chevronArea.getCentreY() - 4.0f));
+        chevron.applyTransform (
+            juce::AffineTransform::translation (chevronArea.getCentreX() - 3.0f, chevronArea.getCentreY() - 4.0f));
         g.setColour (p.textDim);
         g.strokePath (chevron, juce::PathStrokeType (1.4f));
     }

@@ -12,10 +12,9 @@ using Column = std::array<juce::uint32, 20>;
 constexpr Column darkColours { 0xff07090d, 0xff0d1117, 0xff131821, 0xff11161e, 0xff1a212c, 0xff222a36, 0xff2b3442,
                                0x14ffffff, 0x26ffffff, 0x0dffffff, 0x1affffff, 0xffe9edf3, 0xff9aa4b3, 0xff808a9a,
                                0xff3c4452, 0xffff4d5e, 0xffffb547, 0xff3ddc97, 0xff07090d, 0xffffffff };
-constexpr Column instrumentColours { 0xffc6c6bf, 0xffd4d4ce, 0xffe2e2dc, 0xffdcdcd6, 0xffecece7, 0xffecece7,
-                                     0xfff6f6f2, 0x26141514, 0x55141514, 0x14141514, 0x33141514, 0xff141514,
-                                     0xff4a4c49, 0xff585a55, 0xffa3a59f, 0xffd93b2b, 0xffe0a106, 0xff2f9e5b,
-                                     0xffbfc1bd, 0xffdcdcd6 };
+constexpr Column instrumentColours { 0xffc6c6bf, 0xffd4d4ce, 0xffe2e2dc, 0xffdcdcd6, 0xffecece7, 0xffecece7, 0xfff6f6f2,
+                                     0x26141514, 0x55141514, 0x14141514, 0x33141514, 0xff141514, 0xff4a4c49, 0xff585a55,
+                                     0xffa3a59f, 0xffd93b2b, 0xffe0a106, 0xff2f9e5b, 0xffbfc1bd, 0xffdcdcd6 };
 constexpr Column onyxColours { 0xff050506, 0xff0a0a0c, 0xff101013, 0xff0d0d10, 0xff15151a, 0xff17171c, 0xff222229,
                                0x18edeaf2, 0x2cedeaf2, 0x10edeaf2, 0x22edeaf2, 0xffedeaf2, 0xffaaa7b5, 0xff8a8796,
                                0xff3a3942, 0xffff6b7a, 0xffffc46b, 0xff8db8ff, 0xff000000, 0xfff2effa };
@@ -25,9 +24,10 @@ const Accent onyxAccent { juce::Colour (0xffd8ccff), juce::Colour (0xff9ec0ff), 
 
 void fill (Palette& p, const Column& c)
 {
-    juce::Colour* roles[] { &p.bgDeep, &p.bgWindow,   &p.bgPanel, &p.bgWidget, &p.bgRaised,  &p.bgButton, &p.bgHover,
-                            &p.line,   &p.lineStrong, &p.wash,    &p.washStrong, &p.text,    &p.textDim,  &p.textFaint,
-                            &p.textOff, &p.danger,    &p.warning, &p.good,     &p.backdrop,  &p.bright };
+    juce::Colour* roles[] { &p.bgDeep,     &p.bgWindow, &p.bgPanel, &p.bgWidget,   &p.bgRaised,
+                            &p.bgButton,   &p.bgHover,  &p.line,    &p.lineStrong, &p.wash,
+                            &p.washStrong, &p.text,     &p.textDim, &p.textFaint,  &p.textOff,
+                            &p.danger,     &p.warning,  &p.good,    &p.backdrop,   &p.bright };
     for (size_t i = 0; i < c.size(); ++i)
         *roles[i] = juce::Colour (c[i]);
 }

@@ -12,7 +12,6 @@ class ParameterAttachment : public juce::ParameterAttachment
 public:
     ParameterAttachment (juce::RangedAudioParameter& attachedParameter, std::function<void (float)> onParameterChanged)
         : juce::ParameterAttachment (attachedParameter, std::move (onParameterChanged), nullptr)
-    {
-    }
+    {}
 };
 } // namespace atlas

@@ -4,7 +4,9 @@ namespace atlas
 {
 ParameterWatch::ParameterWatch (juce::Array<juce::AudioProcessorParameter*> parameters, std::function<void()> callback,
                                 int intervalMs)
-    : watched (std::move (parameters)), onChange (std::move (callback)), minimumIntervalMs (intervalMs)
+    : watched (std::move (parameters)),
+      onChange (std::move (callback)),
+      minimumIntervalMs (intervalMs)
 {
     for (auto* parameter : watched)
         parameter->addListener (this);

@@ -12,9 +12,7 @@ namespace atlas
     need not look for changes all the time. Changes close together come as one call; with a
     minimum interval, calls come at most that often while changes keep coming, and the first
     one straight away. */
-class ParameterWatch : private juce::AudioProcessorParameter::Listener,
-                       private juce::AsyncUpdater,
-                       private juce::Timer
+class ParameterWatch : private juce::AudioProcessorParameter::Listener, private juce::AsyncUpdater, private juce::Timer
 {
 public:
     ParameterWatch (juce::Array<juce::AudioProcessorParameter*> parameters, std::function<void()> onChange,

@@ -7,14 +7,14 @@ PressHandler::PressHandler (juce::Component& control, juce::AccessibilityRole co
     : juce::AccessibilityHandler (control, controlRole,
                                   // A screen reader's press reaches a disabled control too: it must refuse it.
                                   juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
-                                                                          [&control, press = std::move (press)] {
-                                                                              if (control.isEnabled())
-                                                                                  press();
-                                                                          }),
+                                                                          [&control, press = std::move (press)]
+                                                                          {
+    if (control.isEnabled())
+        press();
+                                  }),
                                   std::move (extraInterfaces)),
-      state (std::move (stateFunction))
-{
-}
+state (std::move (stateFunction))
+{}
 
 juce::AccessibleState PressHandler::getCurrentState() const
 {
@@ -23,10 +23,7 @@ juce::AccessibleState PressHandler::getCurrentState() const
 
 TextValue::TextValue (std::function<juce::String()> textFunction) : text (std::move (textFunction)) {}
 
-juce::String TextValue::getCurrentValueAsString() const
-{
-    return text ? text() : juce::String();
-}
+juce::String TextValue::getCurrentValueAsString() const { return text ? text() : juce::String(); }
 
 juce::AccessibleState checkableState (const juce::Component& component, bool checked)
 {

@@ -6,6 +6,14 @@
 
 namespace atlas
 {
+/** Whether a key carries no modifier but Shift, the only one the controls' keys use: keys with
+    Ctrl, Alt or Command belong to the host. */
+inline bool hasNoCommandModifier (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    return ! mods.isCtrlDown() && ! mods.isAltDown() && ! mods.isCommandDown();
+}
+
 /** Key steps of a slider-like control, in its normalised range. */
 constexpr float smallKeyStep = 0.02f, fineKeyStep = 0.005f, bigKeyStep = 0.1f;
 
@@ -21,8 +29,7 @@ inline bool isMenuKey (const juce::KeyPress& key)
     outside 0 ... 1: the control limits it. */
 inline std::optional<float> keyedValue (const juce::KeyPress& key, float value)
 {
-    const auto mods = key.getModifiers();
-    if (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+    if (! hasNoCommandModifier (key))
         return std::nullopt;
     const auto step = key.getModifiers().isShiftDown() ? fineKeyStep : smallKeyStep;
     if (key.isKeyCode (juce::KeyPress::homeKey))

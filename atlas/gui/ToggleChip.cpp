@@ -10,8 +10,7 @@
 
 namespace atlas
 {
-ToggleChip::ToggleChip (const juce::String& labelText, juce::RangedAudioParameter* parameter,
-                        juce::UndoManager*)
+ToggleChip::ToggleChip (const juce::String& labelText, juce::RangedAudioParameter* parameter, juce::UndoManager*)
     : label (labelText),
       frames (*this, [this] (double now) { return onFrame (now); })
 {
@@ -19,9 +18,8 @@ ToggleChip::ToggleChip (const juce::String& labelText, juce::RangedAudioParamete
 
     if (parameter != nullptr)
     {
-        attachment = std::make_unique<ParameterAttachment> (
-            *parameter,
-            [this] (float value) { showState (value >= 0.5f); });
+        attachment =
+            std::make_unique<ParameterAttachment> (*parameter, [this] (float value) { showState (value >= 0.5f); });
         attachment->sendInitialUpdate();
         onAnim.jumpTo (on ? 1.0f : 0.0f);
     }
@@ -124,7 +122,8 @@ void ToggleChip::mouseUp (const juce::MouseEvent& e)
 
 bool ToggleChip::keyPressed (const juce::KeyPress& key)
 {
-    return pressByKey (key, [this] { toggle(); }, onAltClick);
+    return pressByKey (
+        key, [this] { toggle(); }, onAltClick);
 }
 
 void ToggleChip::enablementChanged()
@@ -136,8 +135,9 @@ void ToggleChip::enablementChanged()
 
 std::unique_ptr<juce::AccessibilityHandler> ToggleChip::createAccessibilityHandler()
 {
-    return pressHandler (*this, juce::AccessibilityRole::toggleButton, [this] { toggle(); },
-                         [this] { return checkableState (*this, on); });
+    return pressHandler (
+        *this, juce::AccessibilityRole::toggleButton, [this] { toggle(); },
+        [this] { return checkableState (*this, on); });
 }
 
 void ToggleChip::paint (juce::Graphics& g)
@@ -182,8 +182,8 @@ void ToggleChip::paintPill (juce::Graphics& g, juce::Colour onColour)
         drawFocusRing (g, pill.reduced (3.0f), juce::jmax (0.0f, radius - 3.0f));
 
     auto content = pill.reduced (10.0f, 0.0f);
-    const auto captionColour = p.textDim.interpolatedWith (p.text, 0.5f * hover)
-                                   .interpolatedWith (onColour.brighter (0.2f), onAmount);
+    const auto captionColour =
+        p.textDim.interpolatedWith (p.text, 0.5f * hover).interpolatedWith (onColour.brighter (0.2f), onAmount);
     if (hasIcon)
     {
         const auto side = juce::jmin (content.getWidth(), 0.62f * pill.getHeight());

@@ -20,9 +20,9 @@ float gridStep (float value, int direction, double step)
 
 double timeGrid (double milliseconds)
 {
-    static constexpr std::pair<double, double> grids[] { { 0.1, 0.01 }, { 1.0, 0.1 },     { 5.0, 0.5 },
-                                                         { 20.0, 1.0 }, { 50.0, 2.0 },    { 100.0, 5.0 },
-                                                         { 200.0, 10.0 }, { 500.0, 20.0 }, { 1000.0, 50.0 },
+    static constexpr std::pair<double, double> grids[] { { 0.1, 0.01 },     { 1.0, 0.1 },     { 5.0, 0.5 },
+                                                         { 20.0, 1.0 },     { 50.0, 2.0 },    { 100.0, 5.0 },
+                                                         { 200.0, 10.0 },   { 500.0, 20.0 },  { 1000.0, 50.0 },
                                                          { 2000.0, 100.0 }, { 5000.0, 200.0 } };
     for (const auto& [below, step] : grids)
         if (milliseconds < below)
@@ -82,7 +82,7 @@ Mapping time()
         // Nudged toward the direction so a value on a grid boundary steps on the grid it moves into.
         const auto nudged = (double) value * (direction <= 0 ? 0.9999 : 1.0001);
         return gridStep (value, direction, timeGrid (nudged) * (fine ? 0.2 : 1.0));
-    };
+        };
 }
 
 Mapping defaultFor (juce::RangedAudioParameter& parameter)

@@ -10,16 +10,15 @@ PresetLocations::PresetLocations (const juce::String& productCode, const juce::F
       presets (base.getChildFile ("Presets")),
       defaultPreset (base.getChildFile ("Default" + extension)),
       favourites (base.getChildFile ("Favourites.txt"))
-{
-}
+{}
 
 juce::File PresetLocations::presetFile (const juce::String& name) const
 {
     return presets.getChildFile (juce::File::createLegalFileName (name) + extension);
 }
 
-bool writePresetFile (juce::AudioProcessorValueTreeState& state, const juce::File& file, const juce::String& productCode,
-                      const juce::String& description)
+bool writePresetFile (juce::AudioProcessorValueTreeState& state, const juce::File& file,
+                      const juce::String& productCode, const juce::String& description)
 {
     // A folder in the preset's place is never replaced (some file systems would let it go).
     if (file.isDirectory() || ! file.getParentDirectory().createDirectory())
@@ -54,13 +53,14 @@ bool moveToRecycleBin (const juce::File& file)
     {
         const auto& bin = folders.recycleBin;
         return file.exists() && bin.createDirectory()
-               && file.moveFileTo (bin.getNonexistentChildFile (file.getFileNameWithoutExtension(), file.getFileExtension(), false));
+               && file.moveFileTo (
+                   bin.getNonexistentChildFile (file.getFileNameWithoutExtension(), file.getFileExtension(), false));
     }
 
-   #if JUCE_LINUX
+#if JUCE_LINUX
     if (! juce::File ("~/.Trash").isDirectory())
         juce::File ("~/.local/share/Trash/files").createDirectory();
-   #endif
+#endif
     return file.moveToTrash();
 }
 

@@ -15,7 +15,8 @@ struct PresetLocations
     static inline const juce::String extension { ".atlaspreset" };
 
     /** The base folder "Corvane/<productCode>" inside documentsFolder (the user's by default). */
-    explicit PresetLocations (const juce::String& productCode, const juce::File& documentsFolder = userFolders().documents);
+    explicit PresetLocations (const juce::String& productCode,
+                              const juce::File& documentsFolder = userFolders().documents);
 
     juce::File base, presets, defaultPreset, favourites;
 
@@ -25,8 +26,8 @@ struct PresetLocations
 
 /** Writes the current values as a preset file through a temporary file, so a failed write
     leaves any existing file as it was. False when the folder or the file cannot be written. */
-bool writePresetFile (juce::AudioProcessorValueTreeState& state, const juce::File& file, const juce::String& productCode,
-                      const juce::String& description);
+bool writePresetFile (juce::AudioProcessorValueTreeState& state, const juce::File& file,
+                      const juce::String& productCode, const juce::String& description);
 
 /** The snapshot a preset file holds, or nothing when it cannot be read or parsed. */
 std::optional<juce::ValueTree> readPresetFile (const juce::File& file);

@@ -8,22 +8,22 @@ namespace atlas
 {
 namespace
 {
-    constexpr float sameValue = 1.0e-7f;
-    const juce::String initName { "Init" }, defaultName { "Default" };
+constexpr float sameValue = 1.0e-7f;
+const juce::String initName { "Init" }, defaultName { "Default" };
 
-    void restoreKept (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& kept, UndoGrouping& undo)
-    {
-        for (const auto& [parameter, value] : kept)
-            if (parameter->getValue() != value)
-            {
-                parameter->setValueNotifyingHost (value);
-                undo.recordNow (*parameter);
-            }
-    }
+void restoreKept (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& kept, UndoGrouping& undo)
+{
+    for (const auto& [parameter, value] : kept)
+        if (parameter->getValue() != value)
+        {
+            parameter->setValueNotifyingHost (value);
+            undo.recordNow (*parameter);
+        }
+}
 } // namespace
 
-std::vector<std::pair<juce::RangedAudioParameter*, float>> captureKeptParameters (juce::AudioProcessorValueTreeState& state,
-                                                                                  const KeptOnLoad& keep, bool forPresetLoad)
+std::vector<std::pair<juce::RangedAudioParameter*, float>>
+captureKeptParameters (juce::AudioProcessorValueTreeState& state, const KeptOnLoad& keep, bool forPresetLoad)
 {
     std::vector<std::pair<juce::RangedAudioParameter*, float>> kept;
     auto ids = keep.always;
@@ -37,7 +37,12 @@ std::vector<std::pair<juce::RangedAudioParameter*, float>> captureKeptParameters
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& s, UndoGrouping& u, const juce::String& code,
                               std::vector<FactoryPreset> presets, KeptOnLoad keep, const juce::File& documentsFolder)
-    : state (s), undo (u), productCode (code), keptOnLoad (std::move (keep)), locations (code, documentsFolder), factoryPresets (std::move (presets))
+    : state (s),
+      undo (u),
+      productCode (code),
+      keptOnLoad (std::move (keep)),
+      locations (code, documentsFolder),
+      factoryPresets (std::move (presets))
 {
     rescan();
     favourites = readFavourites (locations.favourites);
@@ -86,9 +91,9 @@ void PresetManager::rescan()
     {
         auto files = locations.presets.findChildFiles (juce::File::findFiles, false, // hidden files too
                                                        "*" + PresetLocations::extension);
-        std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
-            return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
-        });
+        std::sort (files.begin(), files.end(),
+                   [] (const juce::File& a, const juce::File& b)
+                   { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
         for (const auto& file : files)
         {
             const auto xml = juce::parseXML (file);
@@ -123,10 +128,7 @@ void PresetManager::followRestoredState()
     }
 }
 
-void PresetManager::handleAsyncUpdate()
-{
-    findCurrentIndex();
-}
+void PresetManager::handleAsyncUpdate() { findCurrentIndex(); }
 
 void PresetManager::applyDefaultFile()
 {
@@ -147,7 +149,8 @@ void PresetManager::loadPreset (int index)
         resetToDefaults (state);
         for (const auto& [id, value] : factoryPresets[(size_t) entry.factoryIndex].values)
             if (auto* p = state.getParameter (id))
-                if (const auto normalised = p->convertTo0to1 (value); std::abs (normalised - p->getValue()) >= sameValue)
+                if (const auto normalised = p->convertTo0to1 (value);
+                    std::abs (normalised - p->getValue()) >= sameValue)
                 {
                     p->beginChangeGesture();
                     p->setValueNotifyingHost (normalised);
@@ -217,7 +220,8 @@ bool PresetManager::saveUserPreset (const juce::String& name, const juce::String
     const auto legal = juce::File::createLegalFileName (name.trim());
     if (legal.isEmpty() || ! locations.presets.createDirectory())
         return false;
-    if (! writePresetFile (state, locations.presets.getChildFile (legal + PresetLocations::extension), productCode, description))
+    if (! writePresetFile (state, locations.presets.getChildFile (legal + PresetLocations::extension), productCode,
+                           description))
         return false;
     setPresetName (legal);
     rescan();
@@ -319,9 +323,8 @@ std::vector<int> PresetManager::findMatches (const juce::String& search) const
     {
         const auto& e = entries[(size_t) i];
         const auto text = e.name + " " + e.category + " " + e.description;
-        if (std::all_of (tokens.begin(), tokens.end(), [&text] (const juce::String& token) {
-                return text.containsIgnoreCase (token.unquoted());
-            }))
+        if (std::all_of (tokens.begin(), tokens.end(),
+                         [&text] (const juce::String& token) { return text.containsIgnoreCase (token.unquoted()); }))
             matches.push_back (i);
     }
     return matches;
@@ -335,7 +338,10 @@ std::vector<PresetManager::Row> PresetManager::buildRows (const juce::String& se
         auto matches = findMatches (search);
         std::stable_partition (matches.begin(), matches.end(), [this] (int i) { return isFavourite (i); });
         const auto count = (int) matches.size();
-        rows.push_back ({ true, count == 0 ? juce::String ("No presets match") : juce::String (count) + (count == 1 ? " preset" : " presets"), -1 });
+        rows.push_back ({ true,
+                          count == 0 ? juce::String ("No presets match")
+                                     : juce::String (count) + (count == 1 ? " preset" : " presets"),
+                          -1 });
         for (const auto i : matches)
             rows.push_back ({ false, entries[(size_t) i].name, i });
         return rows;
@@ -370,7 +376,8 @@ void PresetManager::loadReference (const juce::String& name)
     referenceValues.clear();
     referenceLoaded = false;
     // Read as a load applies the file: the first usable value for each parameter counts.
-    const auto fill = [this] (const juce::ValueTree& tree) {
+    const auto fill = [this] (const juce::ValueTree& tree)
+    {
         for (const auto& child : tree)
             if (auto* parameter = state.getParameter (child["id"].toString()))
                 if (const auto plain = storedPlainValue (child.getProperty ("value", 0.0), *parameter))
@@ -423,7 +430,8 @@ bool PresetManager::isEdited()
         if (ranged == nullptr || ranged->getParameterID() == "bypass")
             continue;
         const auto found = referenceValues.find (ranged->getParameterID());
-        const auto reference = found != referenceValues.end() ? ranged->convertTo0to1 (found->second) : ranged->getDefaultValue();
+        const auto reference =
+            found != referenceValues.end() ? ranged->convertTo0to1 (found->second) : ranged->getDefaultValue();
         if (std::abs (reference - ranged->getValue()) > 0.0005f)
             return true;
     }

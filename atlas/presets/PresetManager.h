@@ -21,8 +21,7 @@ struct KeptOnLoad
     and Default starting points, loading and stepping, saving, renaming and deleting, and the
     edited mark. The current preset's name lives in the state tree as "presetName".
     Message thread only. */
-class PresetManager : public juce::ChangeBroadcaster,
-                      private juce::AsyncUpdater
+class PresetManager : public juce::ChangeBroadcaster, private juce::AsyncUpdater
 {
 public:
     struct Entry
@@ -109,6 +108,6 @@ private:
 
 /** The parameters a load leaves as they were, with their normalised values, to be put back
     after the load. */
-std::vector<std::pair<juce::RangedAudioParameter*, float>> captureKeptParameters (juce::AudioProcessorValueTreeState& state,
-                                                                                  const KeptOnLoad& keep, bool forPresetLoad);
+std::vector<std::pair<juce::RangedAudioParameter*, float>>
+captureKeptParameters (juce::AudioProcessorValueTreeState& state, const KeptOnLoad& keep, bool forPresetLoad);
 } // namespace atlas

@@ -21,7 +21,8 @@ juce::File settingsStoreFile()
     const auto folders = userFolders();
     if (! folders.redirected)
         return options.getDefaultFile();
-    return folders.applicationData.getChildFile (options.folderName).getChildFile (options.applicationName + options.filenameSuffix);
+    return folders.applicationData.getChildFile (options.folderName)
+        .getChildFile (options.applicationName + options.filenameSuffix);
 }
 
 juce::PropertiesFile& settingsStore()

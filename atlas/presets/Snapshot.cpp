@@ -7,26 +7,26 @@ namespace atlas
 {
 namespace
 {
-    constexpr float sameValue = 1.0e-7f;
+constexpr float sameValue = 1.0e-7f;
 
-    bool isBypass (const juce::RangedAudioParameter& p) { return p.getParameterID() == "bypass"; }
+bool isBypass (const juce::RangedAudioParameter& p) { return p.getParameterID() == "bypass"; }
 
-    template <typename Visit>
-    void forEachRanged (juce::AudioProcessorValueTreeState& state, Visit&& visit)
-    {
-        for (auto* p : state.processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ! isBypass (*ranged))
-                visit (*ranged);
-    }
+template <typename Visit>
+void forEachRanged (juce::AudioProcessorValueTreeState& state, Visit&& visit)
+{
+    for (auto* p : state.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ! isBypass (*ranged))
+            visit (*ranged);
+}
 
-    void setWithGesture (juce::RangedAudioParameter& p, float normalised)
-    {
-        if (std::abs (normalised - p.getValue()) < sameValue)
-            return;
-        p.beginChangeGesture();
-        p.setValueNotifyingHost (normalised);
-        p.endChangeGesture();
-    }
+void setWithGesture (juce::RangedAudioParameter& p, float normalised)
+{
+    if (std::abs (normalised - p.getValue()) < sameValue)
+        return;
+    p.beginChangeGesture();
+    p.setValueNotifyingHost (normalised);
+    p.endChangeGesture();
+}
 } // namespace
 
 std::optional<double> storedValue (const juce::var& value)
@@ -50,10 +50,13 @@ std::optional<float> storedPlainValue (const juce::var& value, const juce::Range
 juce::ValueTree captureSnapshot (juce::AudioProcessorValueTreeState& state)
 {
     juce::ValueTree tree (snapshot::type);
-    forEachRanged (state, [&tree] (juce::RangedAudioParameter& p) {
-        tree.appendChild (juce::ValueTree (snapshot::param, { { snapshot::id, p.getParameterID() },
-                                                              { snapshot::value, (double) p.convertFrom0to1 (p.getValue()) } }),
-                          nullptr);
+    forEachRanged (state,
+                   [&tree] (juce::RangedAudioParameter& p)
+                   {
+        tree.appendChild (
+            juce::ValueTree (snapshot::param, { { snapshot::id, p.getParameterID() },
+                                                { snapshot::value, (double) p.convertFrom0to1 (p.getValue()) } }),
+            nullptr);
     });
     return tree;
 }
@@ -76,8 +79,7 @@ void applySnapshot (juce::AudioProcessorValueTreeState& state, const juce::Value
 
 void resetToDefaults (juce::AudioProcessorValueTreeState& state)
 {
-    forEachRanged (state, [] (juce::RangedAudioParameter& p) {
-        setWithGesture (p, p.convertTo0to1 (p.convertFrom0to1 (p.getDefaultValue())));
-    });
+    forEachRanged (state, [] (juce::RangedAudioParameter& p)
+                   { setWithGesture (p, p.convertTo0to1 (p.convertFrom0to1 (p.getDefaultValue()))); });
 }
 } // namespace atlas

@@ -10,7 +10,7 @@ namespace atlas
     "PARAM" child ("id", plain "value") per parameter, in parameter order, without "bypass". */
 namespace snapshot
 {
-    inline const juce::Identifier type { "SNAPSHOT" }, param { "PARAM" }, id { "id" }, value { "value" };
+inline const juce::Identifier type { "SNAPSHOT" }, param { "PARAM" }, id { "id" }, value { "value" };
 }
 
 /** A stored "value" as a number (a missing one reads as 0), or nothing when it is not finite:

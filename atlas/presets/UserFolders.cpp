@@ -8,9 +8,12 @@ UserFolders userFolders()
     if (redirect.isNotEmpty() && juce::File::isAbsolutePath (redirect))
     {
         const juce::File root (redirect);
-        return { root.getChildFile ("Documents"), root.getChildFile ("Application Data"), root.getChildFile ("Recycle Bin"), true };
+        return { root.getChildFile ("Documents"), root.getChildFile ("Application Data"),
+                 root.getChildFile ("Recycle Bin"), true };
     }
     return { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
-             juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory), {}, false };
+             juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory),
+             {},
+             false };
 }
 } // namespace atlas

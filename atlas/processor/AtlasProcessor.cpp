@@ -6,10 +6,10 @@ namespace atlas
 {
 namespace
 {
-    constexpr int maxDryDelay = 65536;
-    constexpr int samplesSinceFreshStartLimit = 1 << 30;
-    constexpr juce::uint32 deClickWindowMs = 100;
-    constexpr juce::uint32 longPauseMs = 250;
+constexpr int maxDryDelay = 65536;
+constexpr int samplesSinceFreshStartLimit = 1 << 30;
+constexpr juce::uint32 deClickWindowMs = 100;
+constexpr juce::uint32 longPauseMs = 250;
 } // namespace
 
 AtlasProcessor::BusesProperties AtlasProcessor::makeBuses (Options options)
@@ -24,12 +24,13 @@ AtlasProcessor::BusesProperties AtlasProcessor::makeBuses (Options options)
 
 juce::AudioProcessorValueTreeState::ParameterLayout AtlasProcessor::makeLayout (ParameterList parameters)
 {
-    parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bypassId, 1 }, "Bypass", false));
+    parameters.push_back (
+        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { bypassId, 1 }, "Bypass", false));
     return { std::make_move_iterator (parameters.begin()), std::make_move_iterator (parameters.end()) };
 }
 
-AtlasProcessor::AtlasProcessor (ParameterList parameters, const juce::String& code,
-                                std::vector<FactoryPreset> presets, Options options)
+AtlasProcessor::AtlasProcessor (ParameterList parameters, const juce::String& code, std::vector<FactoryPreset> presets,
+                                Options options)
     : juce::AudioProcessor (makeBuses (options)),
       monoToStereo (options.monoToStereo),
       productCode (code)
@@ -45,25 +46,13 @@ AtlasProcessor::AtlasProcessor (ParameterList parameters, const juce::String& co
     addListener (this);
 }
 
-AtlasProcessor::~AtlasProcessor()
-{
-    removeListener (this);
-}
+AtlasProcessor::~AtlasProcessor() { removeListener (this); }
 
-const juce::String AtlasProcessor::getName() const
-{
-    return JucePlugin_Name;
-}
+const juce::String AtlasProcessor::getName() const { return JucePlugin_Name; }
 
-double AtlasProcessor::getTailLengthSeconds() const
-{
-    return getLatencySamples() / sampleRate;
-}
+double AtlasProcessor::getTailLengthSeconds() const { return getLatencySamples() / sampleRate; }
 
-juce::AudioProcessorParameter* AtlasProcessor::getBypassParameter() const
-{
-    return bypassParameter;
-}
+juce::AudioProcessorParameter* AtlasProcessor::getBypassParameter() const { return bypassParameter; }
 
 bool AtlasProcessor::renderDryReference (juce::AudioBuffer<float>&, int, int) { return false; }
 void AtlasProcessor::processEffectBypassed (juce::AudioBuffer<float>&) {}
@@ -76,14 +65,16 @@ bool AtlasProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
         return false;
 
     const auto input = layouts.getMainInputChannelSet();
-    const auto upmix = monoToStereo && input == juce::AudioChannelSet::mono() && output == juce::AudioChannelSet::stereo();
+    const auto upmix =
+        monoToStereo && input == juce::AudioChannelSet::mono() && output == juce::AudioChannelSet::stereo();
     if (input != output && ! upmix)
         return false;
 
     if (layouts.inputBuses.size() > 1)
     {
         const auto sidechain = layouts.getChannelSet (true, 1);
-        if (! sidechain.isDisabled() && sidechain != juce::AudioChannelSet::mono() && sidechain != juce::AudioChannelSet::stereo())
+        if (! sidechain.isDisabled() && sidechain != juce::AudioChannelSet::mono()
+            && sidechain != juce::AudioChannelSet::stereo())
             return false;
     }
     return true;
@@ -124,15 +115,9 @@ void AtlasProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     snapBypassMix = true;
 }
 
-void AtlasProcessor::releaseResources()
-{
-    prepared = false;
-}
+void AtlasProcessor::releaseResources() { prepared = false; }
 
-void AtlasProcessor::reset()
-{
-    resetPending = true;
-}
+void AtlasProcessor::reset() { resetPending = true; }
 
 void AtlasProcessor::resetFrame() noexcept
 {
@@ -258,8 +243,8 @@ void AtlasProcessor::processSlice (juce::AudioBuffer<float>& buffer)
     outputMeter.add (main);
 }
 
-juce::AudioBuffer<float>* AtlasProcessor::findSidechain (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& view,
-                                                         bool willUpmix, int numSamples)
+juce::AudioBuffer<float>* AtlasProcessor::findSidechain (juce::AudioBuffer<float>& buffer,
+                                                         juce::AudioBuffer<float>& view, bool willUpmix, int numSamples)
 {
     const auto* bus = getBusCount (true) > 1 ? getBus (true, 1) : nullptr;
     if (bus == nullptr || ! bus->isEnabled() || bus->getNumberOfChannels() == 0)
@@ -328,7 +313,8 @@ void AtlasProcessor::processProductOrBypass (juce::AudioBuffer<float>& main, juc
             }
         }
     }
-    samplesSinceFreshStart = (int) juce::jmin ((juce::int64) samplesSinceFreshStart + numSamples, (juce::int64) samplesSinceFreshStartLimit);
+    samplesSinceFreshStart =
+        (int) juce::jmin ((juce::int64) samplesSinceFreshStart + numSamples, (juce::int64) samplesSinceFreshStartLimit);
 
     levelMatcher.process (dryBuffer, main, channels, numSamples, matchEnabled.load());
 
@@ -348,7 +334,8 @@ void AtlasProcessor::processProductOrBypass (juce::AudioBuffer<float>& main, juc
 
 bool AtlasProcessor::toggleMatchedBypass()
 {
-    const auto setBypass = [this] (float value) {
+    const auto setBypass = [this] (float value)
+    {
         bypassParameter->beginChangeGesture();
         bypassParameter->setValueNotifyingHost (value);
         bypassParameter->endChangeGesture();

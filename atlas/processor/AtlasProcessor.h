@@ -18,8 +18,7 @@ namespace atlas
 /** The processor every product derives from. It frames each block: cleans the input, keeps a
     dry copy, calls the product's hooks, then applies bypass, Delta, Match, the de-click after
     resets and the output meter, so no product implements those itself. */
-class AtlasProcessor : public juce::AudioProcessor,
-                       public juce::AudioProcessorListener
+class AtlasProcessor : public juce::AudioProcessor, public juce::AudioProcessorListener
 {
 public:
     struct Options
@@ -116,7 +115,8 @@ private:
     bool isBypassOn() const noexcept { return bypassParameter->get(); }
     juce::AudioBuffer<float>* findSidechain (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& view,
                                              bool willUpmix, int numSamples);
-    void processProductOrBypass (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int channels, int numSamples);
+    void processProductOrBypass (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>* sidechain, int channels,
+                                 int numSamples);
     void resetFrame() noexcept;
     juce::int64 readHostPosition();
     juce::uint32 now() const { return millisecondClock(); }

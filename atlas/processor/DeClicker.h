@@ -40,7 +40,9 @@ public:
             {
                 auto* samples = buffer.getWritePointer (c);
                 for (int j = position; j < end; ++j)
-                    samples[j - position] += 0.5f * (1.0f + std::cos (juce::MathConstants<float>::pi * (float) j / (float) length)) * offset[c];
+                    samples[j - position] +=
+                        0.5f * (1.0f + std::cos (juce::MathConstants<float>::pi * (float) j / (float) length))
+                        * offset[c];
             }
             position = end;
         }

@@ -6,19 +6,19 @@ namespace atlas
 {
 namespace
 {
-    /** Calls copy (ring position, samples done, count) for the pieces of numSamples ring
+/** Calls copy (ring position, samples done, count) for the pieces of numSamples ring
         samples from position on, split where the ring wraps. */
-    template <typename Copy>
-    void inPieces (int position, int numSamples, Copy&& copy)
+template <typename Copy>
+void inPieces (int position, int numSamples, Copy&& copy)
+{
+    for (int done = 0; done < numSamples;)
     {
-        for (int done = 0; done < numSamples;)
-        {
-            const auto at = (position + done) & DryDelayLine::mask;
-            const auto n = juce::jmin (numSamples - done, DryDelayLine::ringLength - at);
-            copy (at, done, n);
-            done += n;
-        }
+        const auto at = (position + done) & DryDelayLine::mask;
+        const auto n = juce::jmin (numSamples - done, DryDelayLine::ringLength - at);
+        copy (at, done, n);
+        done += n;
     }
+}
 } // namespace
 
 void DryDelayLine::prepare (int numChannels, double sampleRate)
@@ -68,7 +68,8 @@ void DryDelayLine::requestDelay (int delaySamples, int fadeSamples) noexcept
     }
 }
 
-void DryDelayLine::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int numChannels, int numSamples) noexcept
+void DryDelayLine::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int numChannels,
+                            int numSamples) noexcept
 {
     const auto channels = juce::jmin (numChannels, ring.getNumChannels());
     auto* const* ringData = ring.getArrayOfWritePointers();
@@ -82,8 +83,10 @@ void DryDelayLine::process (const juce::AudioBuffer<float>& input, juce::AudioBu
         for (int c = 0; c < channels; ++c)
         {
             auto* line = ringData[c];
-            inPieces (writePosition, numSamples, [&] (int at, int done, int n) { std::copy (in[c] + done, in[c] + done + n, line + at); });
-            inPieces (readPosition, numSamples, [&] (int at, int done, int n) { std::copy (line + at, line + at + n, out[c] + done); });
+            inPieces (writePosition, numSamples,
+                      [&] (int at, int done, int n) { std::copy (in[c] + done, in[c] + done + n, line + at); });
+            inPieces (readPosition, numSamples,
+                      [&] (int at, int done, int n) { std::copy (line + at, line + at + n, out[c] + done); });
         }
         writePosition = (writePosition + numSamples) & mask;
         return;
@@ -93,7 +96,10 @@ void DryDelayLine::process (const juce::AudioBuffer<float>& input, juce::AudioBu
     {
         float fade = 1.0f;
         if (fadeCountdown > 0)
-            fade = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * (1.0f - (float) fadeCountdown / (float) runningFadeLength));
+            fade = 0.5f
+                   - 0.5f
+                         * std::cos (juce::MathConstants<float>::pi
+                                     * (1.0f - (float) fadeCountdown / (float) runningFadeLength));
 
         for (int c = 0; c < channels; ++c)
         {

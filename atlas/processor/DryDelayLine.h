@@ -23,7 +23,8 @@ public:
     void requestDelay (int delaySamples, int fadeSamples) noexcept;
 
     /** Writes numChannels x numSamples of input and reads the delayed signal into output. */
-    void process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int numChannels, int numSamples) noexcept;
+    void process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int numChannels,
+                  int numSamples) noexcept;
 
     int getDelay() const noexcept { return delay; }
     int getPendingDelay() const noexcept { return pending; }

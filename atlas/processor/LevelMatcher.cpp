@@ -25,10 +25,7 @@ void KWeightingFilter::prepare (double sampleRate)
     reset();
 }
 
-void KWeightingFilter::reset()
-{
-    state = {};
-}
+void KWeightingFilter::reset() { state = {}; }
 
 void LevelMatcher::prepare (double sampleRate)
 {
@@ -53,7 +50,8 @@ void LevelMatcher::reset()
     filled = 0;
 }
 
-void LevelMatcher::process (const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& wet, int channels, int numSamples, bool enabled) noexcept
+void LevelMatcher::process (const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& wet, int channels,
+                            int numSamples, bool enabled) noexcept
 {
     if (enabled)
     {
@@ -128,8 +126,5 @@ void LevelMatcher::completeBlock() noexcept
     targetGain = std::pow (10.0, d / 20.0);
 }
 
-void LevelMatcher::publish() noexcept
-{
-    publishedGainDb.exchange ((float) (20.0 * std::log10 (gain)));
-}
+void LevelMatcher::publish() noexcept { publishedGainDb.exchange ((float) (20.0 * std::log10 (gain))); }
 } // namespace atlas

@@ -59,7 +59,8 @@ public:
     void reset();
 
     /** Measures dry and wet and scales wet in place; with enabled false the gain glides to 1. */
-    void process (const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& wet, int channels, int numSamples, bool enabled) noexcept;
+    void process (const juce::AudioBuffer<float>& dry, juce::AudioBuffer<float>& wet, int channels, int numSamples,
+                  bool enabled) noexcept;
 
     float getGainDb() const noexcept { return publishedGainDb.load (std::memory_order_relaxed); }
     const KWeightingFilter& getFilter() const noexcept { return dryFilter; }

@@ -37,13 +37,11 @@ void LevelMeterSource::add (const juce::AudioBuffer<float>& block) noexcept
         loudest = juce::jmax (loudest, blockPeak);
         auto stored = peak[c].load (std::memory_order_relaxed);
         while (blockPeak > stored && ! peak[c].compare_exchange_weak (stored, blockPeak))
-        {
-        }
+        {}
 
         auto sum = energy[c].load (std::memory_order_relaxed);
         while (! energy[c].compare_exchange_weak (sum, sum + blockEnergy))
-        {
-        }
+        {}
 
         count[c].fetch_add (numSamples);
     }

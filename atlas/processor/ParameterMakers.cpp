@@ -6,8 +6,7 @@ namespace atlas::params
 {
 juce::NormalisableRange<float> logRange (float start, float end)
 {
-    return { start, end,
-             [] (float lo, float hi, float t) { return lo * std::pow (hi / lo, t); },
+    return { start, end, [] (float lo, float hi, float t) { return lo * std::pow (hi / lo, t); },
              [] (float lo, float hi, float v) { return std::log (juce::jlimit (lo, hi, v) / lo) / std::log (hi / lo); },
              [] (float lo, float hi, float v) { return juce::jlimit (lo, hi, v); } };
 }
@@ -18,25 +17,30 @@ FloatParameter makeFloat (const juce::String& id, const juce::String& name, juce
     auto attributes = juce::AudioParameterFloatAttributes()
                           .withStringFromValueFunction ([toText] (float v, int) { return toText (v); })
                           .withValueFromStringFunction ([fromText] (const juce::String& t) { return fromText (t); });
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue, attributes);
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue,
+                                                        attributes);
 }
 
-FloatParameter percent (const juce::String& id, const juce::String& name, float minimum, float maximum, float defaultValue)
+FloatParameter percent (const juce::String& id, const juce::String& name, float minimum, float maximum,
+                        float defaultValue)
 {
     return makeFloat (id, name, { minimum, maximum }, defaultValue, percentText, genericValue);
 }
 
-FloatParameter decibels (const juce::String& id, const juce::String& name, float minimum, float maximum, float defaultValue, float step)
+FloatParameter decibels (const juce::String& id, const juce::String& name, float minimum, float maximum,
+                         float defaultValue, float step)
 {
     return makeFloat (id, name, { minimum, maximum, step }, defaultValue, decibelText, genericValue);
 }
 
-FloatParameter frequency (const juce::String& id, const juce::String& name, float minimum, float maximum, float defaultValue)
+FloatParameter frequency (const juce::String& id, const juce::String& name, float minimum, float maximum,
+                          float defaultValue)
 {
     return makeFloat (id, name, logRange (minimum, maximum), defaultValue, frequencyText, frequencyValue);
 }
 
-FloatParameter timeMs (const juce::String& id, const juce::String& name, float minimum, float maximum, float defaultValue)
+FloatParameter timeMs (const juce::String& id, const juce::String& name, float minimum, float maximum,
+                       float defaultValue)
 {
     return makeFloat (id, name, logRange (minimum, maximum), defaultValue, timeMsText, timeMsValue);
 }

@@ -13,10 +13,14 @@ using FloatParameter = std::unique_ptr<juce::AudioParameterFloat>;
 /** Logarithmic travel from start to end; snapping only clamps. */
 juce::NormalisableRange<float> logRange (float start, float end);
 
-FloatParameter percent (const juce::String& id, const juce::String& name, float minimum, float maximum, float defaultValue);
-FloatParameter decibels (const juce::String& id, const juce::String& name, float minimum, float maximum, float defaultValue, float step);
-FloatParameter frequency (const juce::String& id, const juce::String& name, float minimum, float maximum, float defaultValue);
-FloatParameter timeMs (const juce::String& id, const juce::String& name, float minimum, float maximum, float defaultValue);
+FloatParameter percent (const juce::String& id, const juce::String& name, float minimum, float maximum,
+                        float defaultValue);
+FloatParameter decibels (const juce::String& id, const juce::String& name, float minimum, float maximum,
+                         float defaultValue, float step);
+FloatParameter frequency (const juce::String& id, const juce::String& name, float minimum, float maximum,
+                          float defaultValue);
+FloatParameter timeMs (const juce::String& id, const juce::String& name, float minimum, float maximum,
+                       float defaultValue);
 
 juce::String percentText (float value);
 juce::String decibelText (float value);

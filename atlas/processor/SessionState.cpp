@@ -10,28 +10,29 @@ namespace atlas
 {
 namespace
 {
-    const juce::Identifier stateVersionProperty { "stateVersion" }, savedByProperty { "savedBy" }, idProperty { "id" },
-        valueProperty { "value" };
+const juce::Identifier stateVersionProperty { "stateVersion" }, savedByProperty { "savedBy" }, idProperty { "id" },
+    valueProperty { "value" };
 
-    /** A value that is not finite counts as missing, so the parameter loads at its default; of
+/** A value that is not finite counts as missing, so the parameter loads at its default; of
         several children for one parameter only the first is kept, so what the user sees and
         edits is what the next save writes. */
-    void dropUnusableParams (juce::AudioProcessorValueTreeState& state, juce::ValueTree& tree)
+void dropUnusableParams (juce::AudioProcessorValueTreeState& state, juce::ValueTree& tree)
+{
+    std::set<juce::RangedAudioParameter*> seen;
+    for (int i = 0; i < tree.getNumChildren(); ++i)
     {
-        std::set<juce::RangedAudioParameter*> seen;
-        for (int i = 0; i < tree.getNumChildren(); ++i)
-        {
-            auto child = tree.getChild (i);
-            auto* parameter = child.hasType ("PARAM") ? state.getParameter (child[idProperty].toString()) : nullptr;
-            if (parameter == nullptr)
-                continue;
-            const auto plain = storedPlainValue (child.getProperty (valueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue())), *parameter);
-            if (! plain.has_value() || ! seen.insert (parameter).second)
-                tree.removeChild (i--, nullptr);
-            else if (! child.hasProperty (valueProperty) || (double) child[valueProperty] != (double) *plain)
-                child.setProperty (valueProperty, (double) *plain, nullptr); // in range before it narrows to float
-        }
+        auto child = tree.getChild (i);
+        auto* parameter = child.hasType ("PARAM") ? state.getParameter (child[idProperty].toString()) : nullptr;
+        if (parameter == nullptr)
+            continue;
+        const auto plain = storedPlainValue (
+            child.getProperty (valueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue())), *parameter);
+        if (! plain.has_value() || ! seen.insert (parameter).second)
+            tree.removeChild (i--, nullptr);
+        else if (! child.hasProperty (valueProperty) || (double) child[valueProperty] != (double) *plain)
+            child.setProperty (valueProperty, (double) *plain, nullptr); // in range before it narrows to float
     }
+}
 } // namespace
 
 void AtlasProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -61,9 +62,11 @@ void AtlasProcessor::setStateInformation (const void* data, int sizeInBytes)
     for (auto* p : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
             if (! tree.getChildWithProperty (idProperty, ranged->getParameterID()).isValid())
-                tree.appendChild (juce::ValueTree ("PARAM", { { idProperty, ranged->getParameterID() },
-                                                              { valueProperty, ranged->convertFrom0to1 (ranged->getDefaultValue()) } }),
-                                  nullptr);
+                tree.appendChild (
+                    juce::ValueTree ("PARAM",
+                                     { { idProperty, ranged->getParameterID() },
+                                       { valueProperty, ranged->convertFrom0to1 (ranged->getDefaultValue()) } }),
+                    nullptr);
 
     tree.removeProperty (stateVersionProperty, nullptr);
     tree.removeProperty (savedByProperty, nullptr);

@@ -44,8 +44,5 @@ void UndoGrouping::recordNow (juce::RangedAudioParameter& parameter, float norma
         child.setProperty ("value", parameter.convertFrom0to1 (normalisedValue), state.undoManager);
 }
 
-void UndoGrouping::gestureEnded (int parameterIndex)
-{
-    gestureParameters.erase (parameterIndex);
-}
+void UndoGrouping::gestureEnded (int parameterIndex) { gestureParameters.erase (parameterIndex); }
 } // namespace atlas

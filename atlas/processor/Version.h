@@ -5,8 +5,5 @@
 namespace atlas
 {
 /** The plug-in's version, recorded as "savedBy" in saved states and preset files. */
-inline juce::String versionString()
-{
-    return JucePlugin_VersionString;
-}
+inline juce::String versionString() { return JucePlugin_VersionString; }
 } // namespace atlas

@@ -17,9 +17,10 @@ struct CoreSettings
 
     bool operator== (const CoreSettings& o) const noexcept
     {
-        return size == o.size && decay == o.decay && lowDecayFactor == o.lowDecayFactor && highDecayFactor == o.highDecayFactor
-               && lowCrossover == o.lowCrossover && highCrossover == o.highCrossover && modulationDepth == o.modulationDepth
-               && diffusion == o.diffusion && freeze == o.freeze;
+        return size == o.size && decay == o.decay && lowDecayFactor == o.lowDecayFactor
+               && highDecayFactor == o.highDecayFactor && lowCrossover == o.lowCrossover
+               && highCrossover == o.highCrossover && modulationDepth == o.modulationDepth && diffusion == o.diffusion
+               && freeze == o.freeze;
     }
     bool operator!= (const CoreSettings& o) const noexcept { return ! (*this == o); }
 };

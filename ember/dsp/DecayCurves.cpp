@@ -12,7 +12,8 @@ float lowDecayCurve (float lowDecay) noexcept
     {
         float x, y;
     };
-    static constexpr Point points[] { { 0.25f, 0.122f }, { 0.5f, 0.452f }, { 0.7f, 0.73f }, { 1.0f, 1.0f }, { 2.0f, 2.7f }, { 4.0f, 9.2f } };
+    static constexpr Point points[] { { 0.25f, 0.122f }, { 0.5f, 0.452f }, { 0.7f, 0.73f },
+                                      { 1.0f, 1.0f },    { 2.0f, 2.7f },   { 4.0f, 9.2f } };
 
     const auto x = std::clamp (lowDecay, 0.25f, 4.0f);
     auto upper = std::begin (points) + 1;
@@ -23,8 +24,5 @@ float lowDecayCurve (float lowDecay) noexcept
     return a.y * std::pow (b.y / a.y, std::log (x / a.x) / std::log (b.x / a.x));
 }
 
-float highDecayCurve (float highDecay) noexcept
-{
-    return std::pow (highDecay, 1.21f);
-}
+float highDecayCurve (float highDecay) noexcept { return std::pow (highDecay, 1.21f); }
 } // namespace ember

@@ -47,7 +47,8 @@ void DecayFilterBank::jumpToTarget (int line) noexcept
 
 bool DecayFilterBank::isSettled() const noexcept
 {
-    return lowGain.isSettled() && midGain.isSettled() && highGain.isSettled() && lowShelf.isSettled() && highShelf.isSettled();
+    return lowGain.isSettled() && midGain.isSettled() && highGain.isSettled() && lowShelf.isSettled()
+           && highShelf.isSettled();
 }
 
 bool DecayFilterBank::glide (float coefficient) noexcept

@@ -14,10 +14,7 @@ constexpr int bisectionSteps = 24;
 
 // The loop's one-poles are prewarped bilinear designs, so this is their exact response;
 // the limit keeps the tangent finite when a frequency reaches Nyquist.
-double warped (double frequency, double sampleRate) noexcept
-{
-    return prewarp (frequency, sampleRate);
-}
+double warped (double frequency, double sampleRate) noexcept { return prewarp (frequency, sampleRate); }
 
 std::complex<double> onePole (double warpedFrequency, double warpedCutoff) noexcept
 {
@@ -50,7 +47,8 @@ Shelves shelvesAt (const DecaySpectrum::Record& record, double k2, double k1) no
 
 /** |R| at one record, written out in real arithmetic: std::complex's product checks for
     infinities and its magnitude calls hypot, and a dark solve evaluates this half a million times. */
-double responseWithShelves (const DecaySpectrum::Record& record, double gl, double gm, double gh, Shelves shelves) noexcept
+double responseWithShelves (const DecaySpectrum::Record& record, double gl, double gm, double gh,
+                            Shelves shelves) noexcept
 {
     const auto ar = record.a.real(), ai = record.a.imag(), br = record.b.real(), bi = record.b.imag();
     const auto oar = 1.0 - ar, oai = -ai; // 1 - a
@@ -81,8 +79,10 @@ class LockstepSolver
 public:
     static constexpr int maxLanes = 16;
 
-    LockstepSolver (const DecaySpectrum& spectrumToUse, const double* low, const double* mid, const double* high, int count) noexcept
-        : spectrum (spectrumToUse), lanes (count)
+    LockstepSolver (const DecaySpectrum& spectrumToUse, const double* low, const double* mid, const double* high,
+                    int count) noexcept
+        : spectrum (spectrumToUse),
+          lanes (count)
     {
         for (int l = 0; l < lanes; ++l)
         {
@@ -175,16 +175,18 @@ private:
         const auto needHigh = active.where ([this] (int l) { return needsShelf (bandResponse (2, l), target[2][l]); });
         if (needHigh.count > 0)
         {
-            bisectShelf (needHigh, highShelf, [&] { fitGains (midTarget, needHigh); },
-                         [this] (int l) { return bandResponse (2, l) <= target[2][l]; });
+            bisectShelf (
+                needHigh, highShelf, [&] { fitGains (midTarget, needHigh); },
+                [this] (int l) { return bandResponse (2, l) <= target[2][l]; });
             fitGains (midTarget, needHigh);
         }
 
         const auto needLow = active.where ([this] (int l) { return needsShelf (bandResponse (0, l), target[0][l]); });
         if (needLow.count > 0)
         {
-            bisectShelf (needLow, lowShelf, [&] { fitGains (midTarget, needLow); },
-                         [this] (int l) { return bandResponse (0, l) <= target[0][l]; });
+            bisectShelf (
+                needLow, lowShelf, [&] { fitGains (midTarget, needLow); },
+                [this] (int l) { return bandResponse (0, l) <= target[0][l]; });
             fitGains (midTarget, needLow);
         }
     }
@@ -215,7 +217,8 @@ private:
 
     double responseAt (const DecaySpectrum::Record& record, int l) const noexcept
     {
-        return responseWithShelves (record, gains[0][l], gains[1][l], gains[2][l], shelvesAt (record, lowShelf[l], highShelf[l]));
+        return responseWithShelves (record, gains[0][l], gains[1][l], gains[2][l],
+                                    shelvesAt (record, lowShelf[l], highShelf[l]));
     }
 
     double bandResponse (int band, int l) const noexcept { return responseAt (spectrum.band (band), l); }
@@ -249,7 +252,8 @@ private:
                 const auto& record = spectrum.band (band);
                 for (const auto l : active)
                 {
-                    const auto h = responseWithShelves (record, gains[0][l], gains[1][l], gains[2][l], shelves[band][l]);
+                    const auto h =
+                        responseWithShelves (record, gains[0][l], gains[1][l], gains[2][l], shelves[band][l]);
                     if (h > 1.0e-9)
                         gains[band][l] = std::clamp (targets[band][l] * gains[band][l] / h, 0.0, largest[l]);
                 }
@@ -265,7 +269,9 @@ private:
 } // namespace
 
 DecaySpectrum::DecaySpectrum (double rate, double low, double high) noexcept
-    : sampleRate (rate), lowCrossover (low), highCrossover (high)
+    : sampleRate (rate),
+      lowCrossover (low),
+      highCrossover (high)
 {
     bands[0] = makeRecord (0.5 * low);
     bands[1] = makeRecord (std::sqrt (low * high));
@@ -279,9 +285,7 @@ DecaySpectrum::DecaySpectrum (double rate, double low, double high) noexcept
 DecaySpectrum::Record DecaySpectrum::makeRecord (double frequency) const noexcept
 {
     const auto t = warped (frequency, sampleRate);
-    return { frequency,
-             onePole (t, warped (lowCrossover, sampleRate)),
-             onePole (t, warped (highCrossover, sampleRate)),
+    return { frequency, onePole (t, warped (lowCrossover, sampleRate)), onePole (t, warped (highCrossover, sampleRate)),
              onePole (t, warped (lowShelfFrequency, sampleRate)),
              onePole (t, warped (highShelfFrequency, sampleRate)) };
 }
@@ -291,7 +295,8 @@ double bandGain (double loopSeconds, double rt) noexcept
     return std::pow (10.0, -3.0 * loopSeconds / std::max (0.05, rt));
 }
 
-double decayResponse (const DecaySpectrum::Record& record, double gl, double gm, double gh, double k2, double k1) noexcept
+double decayResponse (const DecaySpectrum::Record& record, double gl, double gm, double gh, double k2,
+                      double k1) noexcept
 {
     return responseWithShelves (record, gl, gm, gh, shelvesAt (record, k2, k1));
 }
@@ -303,8 +308,8 @@ DecayFilterSetting solveDecayFilter (const DecaySpectrum& spectrum, double gLow,
     return setting;
 }
 
-void solveDecayFilters (const DecaySpectrum& spectrum, const double* gLow, const double* gMid, const double* gHigh, int count,
-                        DecayFilterSetting* out) noexcept
+void solveDecayFilters (const DecaySpectrum& spectrum, const double* gLow, const double* gMid, const double* gHigh,
+                        int count, DecayFilterSetting* out) noexcept
 {
     for (int first = 0; first < count; first += LockstepSolver::maxLanes)
     {

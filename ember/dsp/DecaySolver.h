@@ -49,13 +49,14 @@ struct DecayFilterSetting
 double bandGain (double loopSeconds, double rt) noexcept;
 
 /** |R| of a filter setting at one record (double precision). */
-double decayResponse (const DecaySpectrum::Record& record, double gl, double gm, double gh, double k2, double k1) noexcept;
+double decayResponse (const DecaySpectrum::Record& record, double gl, double gm, double gh, double k2,
+                      double k1) noexcept;
 
 /** Solves one line's filter for three per-pass band gains; equal gains skip the solve. */
 DecayFilterSetting solveDecayFilter (const DecaySpectrum& spectrum, double gLow, double gMid, double gHigh) noexcept;
 
 /** solveDecayFilter for count lines at once, each with the same result as alone, much faster
     than one by one. */
-void solveDecayFilters (const DecaySpectrum& spectrum, const double* gLow, const double* gMid, const double* gHigh, int count,
-                        DecayFilterSetting* out) noexcept;
+void solveDecayFilters (const DecaySpectrum& spectrum, const double* gLow, const double* gMid, const double* gHigh,
+                        int count, DecayFilterSetting* out) noexcept;
 } // namespace ember

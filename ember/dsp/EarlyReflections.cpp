@@ -10,45 +10,59 @@ namespace ember
 {
 namespace
 {
-    struct Tap
-    {
-        float ms, gain;
-    };
-    constexpr Tap taps[2][8] { { { 5.9f, 0.80f }, { 8.5f, -0.77f }, { 20.0f, -0.65f }, { 25.2f, 0.60f },
-                                 { 29.1f, 0.56f }, { 35.5f, -0.51f }, { 53.7f, 0.37f }, { 66.8f, -0.29f } },
-                               { { 4.3f, -0.82f }, { 12.5f, 0.73f }, { 21.7f, 0.64f }, { 26.5f, -0.60f },
-                                 { 49.7f, 0.40f }, { 55.5f, -0.36f }, { 62.4f, -0.32f }, { 66.3f, 0.30f } } };
-    constexpr float earlyGain = 0.35f;
+struct Tap
+{
+    float ms, gain;
+};
+constexpr Tap taps[2][8] { { { 5.9f, 0.80f },
+                             { 8.5f, -0.77f },
+                             { 20.0f, -0.65f },
+                             { 25.2f, 0.60f },
+                             { 29.1f, 0.56f },
+                             { 35.5f, -0.51f },
+                             { 53.7f, 0.37f },
+                             { 66.8f, -0.29f } },
+                           { { 4.3f, -0.82f },
+                             { 12.5f, 0.73f },
+                             { 21.7f, 0.64f },
+                             { 26.5f, -0.60f },
+                             { 49.7f, 0.40f },
+                             { 55.5f, -0.36f },
+                             { 62.4f, -0.32f },
+                             { 66.3f, 0.30f } } };
+constexpr float earlyGain = 0.35f;
 
-    /** out[j] = the sum of every tap's sample j, four samples at a time. */
-    void sumTaps (const PredelayLine::Tap* reads, int count, int numSamples, float* out) noexcept
+/** out[j] = the sum of every tap's sample j, four samples at a time. */
+void sumTaps (const PredelayLine::Tap* reads, int count, int numSamples, float* out) noexcept
+{
+    using simd::Float4;
+    int j = 0;
+    for (; j + 4 <= numSamples; j += 4)
     {
-        using simd::Float4;
-        int j = 0;
-        for (; j + 4 <= numSamples; j += 4)
+        auto sum = Float4::broadcast (0.0f);
+        for (int t = 0; t < count; ++t)
         {
-            auto sum = Float4::broadcast (0.0f);
-            for (int t = 0; t < count; ++t)
-            {
-                const auto& r = reads[t];
-                const auto* x = r.x + j;
-                const auto newer = Float4::broadcast (r.newer) * Float4::loadUnaligned (x + 1) + Float4::broadcast (r.at) * Float4::loadUnaligned (x);
-                const auto older = Float4::broadcast (r.older) * Float4::loadUnaligned (x - 1) + Float4::broadcast (r.oldest) * Float4::loadUnaligned (x - 2);
-                sum = sum + (newer + older);
-            }
-            sum.storeUnaligned (out + j);
+            const auto& r = reads[t];
+            const auto* x = r.x + j;
+            const auto newer = Float4::broadcast (r.newer) * Float4::loadUnaligned (x + 1)
+                               + Float4::broadcast (r.at) * Float4::loadUnaligned (x);
+            const auto older = Float4::broadcast (r.older) * Float4::loadUnaligned (x - 1)
+                               + Float4::broadcast (r.oldest) * Float4::loadUnaligned (x - 2);
+            sum = sum + (newer + older);
         }
-        for (; j < numSamples; ++j)
-        {
-            float sum = 0.0f;
-            for (int t = 0; t < count; ++t)
-            {
-                const auto& r = reads[t];
-                sum += (r.newer * r.x[j + 1] + r.at * r.x[j]) + (r.older * r.x[j - 1] + r.oldest * r.x[j - 2]);
-            }
-            out[j] = sum;
-        }
+        sum.storeUnaligned (out + j);
     }
+    for (; j < numSamples; ++j)
+    {
+        float sum = 0.0f;
+        for (int t = 0; t < count; ++t)
+        {
+            const auto& r = reads[t];
+            sum += (r.newer * r.x[j + 1] + r.at * r.x[j]) + (r.older * r.x[j - 1] + r.oldest * r.x[j - 2]);
+        }
+        out[j] = sum;
+    }
+}
 } // namespace
 
 void EarlyReflections::prepare (double sampleRate)
@@ -81,8 +95,8 @@ void EarlyReflections::setTargets (float predelaySamples, float newSpacing, bool
     }
 }
 
-void EarlyReflections::process (const float* inL, const float* inR, const float* level, int numSamples, float* lateL, float* lateR,
-                                float* earlyL, float* earlyR) noexcept
+void EarlyReflections::process (const float* inL, const float* inR, const float* level, int numSamples, float* lateL,
+                                float* lateR, float* earlyL, float* earlyR) noexcept
 {
     const float* in[2] { inL, inR };
     float* late[2] { lateL, lateR };
@@ -138,7 +152,8 @@ void EarlyReflections::processGliding (const float* level, int numSamples, float
             {
                 const auto tapSpacing = es * samplesPerMs;
                 for (const auto& tap : taps[side])
-                    sum += tap.gain * lines[side].read (std::clamp (pd + 1.0f + tap.ms * tapSpacing, 1.0f, highestDelay), later);
+                    sum += tap.gain
+                           * lines[side].read (std::clamp (pd + 1.0f + tap.ms * tapSpacing, 1.0f, highestDelay), later);
                 sum *= level[j] * earlyGain;
             }
             early[side][j] = sum;

@@ -27,8 +27,8 @@ public:
 
     /** Takes numSamples of input, then gives each sample's late feed and early sound; level[j]
         scales sample j's early sound (where it is 0 the taps are not read at all). */
-    void process (const float* inL, const float* inR, const float* level, int numSamples, float* lateL, float* lateR, float* earlyL,
-                  float* earlyR) noexcept;
+    void process (const float* inL, const float* inR, const float* level, int numSamples, float* lateL, float* lateR,
+                  float* earlyL, float* earlyR) noexcept;
 
 private:
     /** Two cascaded one-pole stages, each landing on what it follows once within a millionth. */

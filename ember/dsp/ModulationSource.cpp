@@ -9,11 +9,11 @@ namespace ember
 {
 namespace
 {
-    constexpr std::uint32_t seeds[ModulationSource::numChannels] {
-        0x1BDCB3D2, 0xB9853919, 0x5F4DA740, 0xFD362C8F, 0x92FEAAF6, 0x30A7103D, 0xD66F9E64, 0x745007A3,
-        0x0A188DEA, 0xABC10B51, 0x4989F098, 0xEF727EC7, 0x8D3AE40E, 0x22E36275, 0xC0ABEBBC, 0x669C51FB,
-    };
-    constexpr int warmUpSteps = 4000;
+constexpr std::uint32_t seeds[ModulationSource::numChannels] {
+    0x1BDCB3D2, 0xB9853919, 0x5F4DA740, 0xFD362C8F, 0x92FEAAF6, 0x30A7103D, 0xD66F9E64, 0x745007A3,
+    0x0A188DEA, 0xABC10B51, 0x4989F098, 0xEF727EC7, 0x8D3AE40E, 0x22E36275, 0xC0ABEBBC, 0x669C51FB,
+};
+constexpr int warmUpSteps = 4000;
 } // namespace
 
 void ModulationSource::prepare (double sampleRate)
@@ -65,7 +65,8 @@ void ModulationSource::stepNoise() noexcept
     }
 }
 
-void ModulationSource::shape (const std::array<float, numChannels>& smoothed, std::array<float, numChannels>& out) const noexcept
+void ModulationSource::shape (const std::array<float, numChannels>& smoothed,
+                              std::array<float, numChannels>& out) const noexcept
 {
     for (size_t i = 0; i < numChannels; ++i)
         out[i] = std::tanh (smoothed[i] * normaliser);

@@ -83,8 +83,9 @@ public:
         // x[0] of the run's first sample, placed so that x[-2] to x[numSamples] lie in the buffer.
         const auto first = ((writeIndex - numSamples - whole - 2) & mask) + 2;
         const auto ff = f * f, fff = ff * f;
-        return { buffer.data() + first, gain * (0.5f * (ff - fff) - 0.5f * (f - ff)), gain * (1.0f - 2.5f * ff + 1.5f * fff),
-                 gain * (0.5f * f + 2.0f * ff - 1.5f * fff), gain * (0.5f * (fff - ff)) };
+        return { buffer.data() + first, gain * (0.5f * (ff - fff) - 0.5f * (f - ff)),
+                 gain * (1.0f - 2.5f * ff + 1.5f * fff), gain * (0.5f * f + 2.0f * ff - 1.5f * fff),
+                 gain * (0.5f * (fff - ff)) };
     }
 
     int size() const noexcept { return mask + 1; }

@@ -11,33 +11,30 @@ namespace ember
 {
 namespace
 {
-    constexpr float lateTableMs[ReverbCore::numLines] { 29.3f, 31.9f, 34.7f, 37.3f, 39.7f, 42.1f, 44.9f, 47.3f,
-                                                        50.3f, 53.1f, 56.9f, 59.3f, 62.9f, 66.1f, 70.3f, 73.9f };
-    constexpr float allpassATableMs[ReverbCore::numLines] { 4.3f, 5.9f, 3.7f, 6.7f, 5.3f, 7.9f, 4.9f, 7.1f,
-                                                            4.1f, 6.1f, 3.9f, 6.9f, 5.1f, 7.7f, 4.7f, 7.3f };
-    constexpr float allpassBTableMs[ReverbCore::numLines] { 1.9f, 2.3f, 2.9f, 1.3f, 3.1f, 1.7f, 2.7f, 1.1f,
-                                                            2.1f, 2.5f, 3.3f, 1.5f, 3.5f, 1.8f, 2.6f, 1.2f };
-    constexpr float allpassFeedback = ReverbCore::allpassFeedback;
+constexpr float lateTableMs[ReverbCore::numLines] { 29.3f, 31.9f, 34.7f, 37.3f, 39.7f, 42.1f, 44.9f, 47.3f,
+                                                    50.3f, 53.1f, 56.9f, 59.3f, 62.9f, 66.1f, 70.3f, 73.9f };
+constexpr float allpassATableMs[ReverbCore::numLines] { 4.3f, 5.9f, 3.7f, 6.7f, 5.3f, 7.9f, 4.9f, 7.1f,
+                                                        4.1f, 6.1f, 3.9f, 6.9f, 5.1f, 7.7f, 4.7f, 7.3f };
+constexpr float allpassBTableMs[ReverbCore::numLines] { 1.9f, 2.3f, 2.9f, 1.3f, 3.1f, 1.7f, 2.7f, 1.1f,
+                                                        2.1f, 2.5f, 3.3f, 1.5f, 3.5f, 1.8f, 2.6f, 1.2f };
+constexpr float allpassFeedback = ReverbCore::allpassFeedback;
 
-    struct BandGains
-    {
-        double low, mid, high;
-    };
+struct BandGains
+{
+    double low, mid, high;
+};
 
-    /** What one pass round a loop of loopSeconds must keep in each band for the settings' times. */
-    BandGains bandGainsFor (const CoreSettings& s, double loopSeconds) noexcept
-    {
-        const auto decay = (double) s.decay;
-        return { bandGain (loopSeconds, decay * s.lowDecayFactor), bandGain (loopSeconds, decay),
-                 bandGain (loopSeconds, decay * s.highDecayFactor) };
-    }
+/** What one pass round a loop of loopSeconds must keep in each band for the settings' times. */
+BandGains bandGainsFor (const CoreSettings& s, double loopSeconds) noexcept
+{
+    const auto decay = (double) s.decay;
+    return { bandGain (loopSeconds, decay * s.lowDecayFactor), bandGain (loopSeconds, decay),
+             bandGain (loopSeconds, decay * s.highDecayFactor) };
+}
 
 } // namespace
 
-ReverbCore::ReverbCore()
-{
-    prepare (44100.0, 0.0f);
-}
+ReverbCore::ReverbCore() { prepare (44100.0, 0.0f); }
 
 void ReverbCore::prepare (double newSampleRate, float maxSize)
 {
@@ -152,7 +149,8 @@ void ReverbCore::computeTargets()
     {
         for (size_t i = 0; i < numLines; ++i)
         {
-            frozenPositions[i] = (float) roundHalfAway ((double) modulationDepth.current[0] + lateLengths.current[i] + 1.0);
+            frozenPositions[i] =
+                (float) roundHalfAway ((double) modulationDepth.current[0] + lateLengths.current[i] + 1.0);
             // A gliding allpass is read between samples, which dulls the loop on every pass: a
             // frozen one stays on the whole sample nearest to where it was.
             allpassA.target[i] = (float) roundHalfAway ((double) allpassA.current[i]);
@@ -166,7 +164,8 @@ void ReverbCore::computeTargets()
     decayFilters.setCrossovers (sampleRate, settings.lowCrossover, settings.highCrossover);
     for (size_t i = 0; i < numLines; ++i)
     {
-        const LoopDelays delays { lateLengths.target[i], modulationDepth.target[0], allpassA.target[i], allpassB.target[i] };
+        const LoopDelays delays { lateLengths.target[i], modulationDepth.target[0], allpassA.target[i],
+                                  allpassB.target[i] };
         loopSeconds[i] = delays.seconds (sampleRate);
         const auto gains = bandGainsFor (settings, loopSeconds[i]);
         unsolved.low[i] = gains.low;
@@ -216,7 +215,8 @@ void ReverbCore::solveLines (unsigned chosen) noexcept
 
     // Side by side: the same filters as one by one, at a fraction of the time.
     DecayFilterSetting solved[numLines];
-    solveDecayFilters (DecaySpectrum (sampleRate, settings.lowCrossover, settings.highCrossover), low, mid, high, count, solved);
+    solveDecayFilters (DecaySpectrum (sampleRate, settings.lowCrossover, settings.highCrossover), low, mid, high, count,
+                       solved);
     for (int k = 0; k < count; ++k)
     {
         const auto i = (size_t) lines[k];
@@ -240,7 +240,7 @@ void ReverbCore::startSignalFront() noexcept
     // and no block carries more of the solve than the lines the signal reaches within it.
     front = { true, 0, 0 };
     samplesSinceSolve = solveInterval; // the first turn with the first block
-    unsolved.nextLine = 0; // the turns' order too is the same after every reset
+    unsolved.nextLine = 0;             // the turns' order too is the same after every reset
 }
 
 int ReverbCore::signalArrival (int line) const noexcept
@@ -329,7 +329,8 @@ ReverbCore::LoopDelays ReverbCore::loopDelays (const CoreSettings& s, double rat
              std::max (1.0f, (float) roundHalfAway (allpassScale * allpassBTableMs[i] * msToSamples)) };
 }
 
-DecayFilterSetting ReverbCore::decayFilterFor (const DecaySpectrum& spectrum, const CoreSettings& s, double loop) noexcept
+DecayFilterSetting ReverbCore::decayFilterFor (const DecaySpectrum& spectrum, const CoreSettings& s,
+                                               double loop) noexcept
 {
     const auto gains = bandGainsFor (s, loop);
     return solveDecayFilter (spectrum, gains.low, gains.mid, gains.high);
@@ -379,7 +380,8 @@ int ReverbCore::lateReach() const noexcept
     // A read sits at most its length plus twice the depth and three samples behind the write.
     float longest = 0.0f;
     for (size_t i = 0; i < numLines; ++i)
-        longest = std::max ({ longest, lateLengths.current[i], lateLengths.stage1[i], lateLengths.target[i], frozenPositions[i] });
+        longest = std::max (
+            { longest, lateLengths.current[i], lateLengths.stage1[i], lateLengths.target[i], frozenPositions[i] });
     const auto depth = std::max (modulationDepth.current[0], modulationDepth.target[0]);
     return (int) std::ceil (longest + 2.0f * depth) + 4;
 }
@@ -388,7 +390,8 @@ bool ReverbCore::canSleepBelow (float level) const noexcept
 {
     if (isGliding() || settings.freeze || freezeFade > 0.0f || unsolved.lines != 0 || inputGain != inputGainTarget)
         return false;
-    return std::all_of (std::begin (lastLineInputs), std::end (lastLineInputs), [level] (float x) { return std::abs (x) <= level; });
+    return std::all_of (std::begin (lastLineInputs), std::end (lastLineInputs),
+                        [level] (float x) { return std::abs (x) <= level; });
 }
 
 void ReverbCore::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept

@@ -38,7 +38,10 @@ public:
     void reset() noexcept;
 
     /** One sample: the same as a block of one. */
-    void process (float inL, float inR, float& outL, float& outR) noexcept { processBlock (&inL, &inR, &outL, &outR, 1); }
+    void process (float inL, float inR, float& outL, float& outR) noexcept
+    {
+        processBlock (&inL, &inR, &outL, &outR, 1);
+    }
 
     /** Runs the block in runs no longer than the shortest loop: within a run no line reads what
         the run writes, so each part works through the whole run at once. */
@@ -95,7 +98,8 @@ public:
     static LoopDelays loopDelays (const CoreSettings& settings, double sampleRate, int line) noexcept;
 
     /** The decay filter that makes a loop of loopSeconds lose 60 dB in the settings' band times. */
-    static DecayFilterSetting decayFilterFor (const DecaySpectrum& spectrum, const CoreSettings& settings, double loopSeconds) noexcept;
+    static DecayFilterSetting decayFilterFor (const DecaySpectrum& spectrum, const CoreSettings& settings,
+                                              double loopSeconds) noexcept;
 
 private:
     static constexpr int maxRun = InputDiffuser::maxRun;
@@ -124,7 +128,8 @@ private:
     // The runs, built for each lane width (ReverbCoreKernels.h).
     void processRunsFourLanes (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
     void processRunsEightLanes (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
-    void processRunsSixteenLanes (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+    void processRunsSixteenLanes (const float* inL, const float* inR, float* outL, float* outR,
+                                  int numSamples) noexcept;
     template <typename V>
     void processRuns (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
 

@@ -18,7 +18,8 @@
 
 namespace ember
 {
-void ReverbCore::processRunsEightLanes (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+void ReverbCore::processRunsEightLanes (const float* inL, const float* inR, float* outL, float* outR,
+                                        int numSamples) noexcept
 {
     processRuns<simd::Float8> (inL, inR, outL, outR, numSamples);
 }
@@ -28,7 +29,8 @@ void ReverbCore::processRunsEightLanes (const float* inL, const float* inR, floa
 #else
 namespace ember
 {
-void ReverbCore::processRunsEightLanes (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+void ReverbCore::processRunsEightLanes (const float* inL, const float* inR, float* outL, float* outR,
+                                        int numSamples) noexcept
 {
     processRunsFourLanes (inL, inR, outL, outR, numSamples);
 }

@@ -3,7 +3,8 @@
 
 namespace ember
 {
-void ReverbCore::processRunsFourLanes (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+void ReverbCore::processRunsFourLanes (const float* inL, const float* inR, float* outL, float* outR,
+                                       int numSamples) noexcept
 {
     processRuns<simd::Float4> (inL, inR, outL, outR, numSamples);
 }

@@ -16,102 +16,102 @@ namespace ember
 {
 namespace
 {
-    constexpr float leftTaps[ReverbCore::numLines] { -1, 1, -1, -1, 1, 1, -1, 1, -1, -1, 1, -1, 1, -1, 1, 1 };
-    constexpr float rightTaps[ReverbCore::numLines] { -1, 1, -1, 1, -1, 1, 1, -1, 1, -1, 1, -1, -1, 1, -1, 1 };
-    constexpr float outputGain = 0.15f;
-    constexpr float allpassFeedback = ReverbCore::allpassFeedback;
-    constexpr float limiterKnee = 8.0f;
+constexpr float leftTaps[ReverbCore::numLines] { -1, 1, -1, -1, 1, 1, -1, 1, -1, -1, 1, -1, 1, -1, 1, 1 };
+constexpr float rightTaps[ReverbCore::numLines] { -1, 1, -1, 1, -1, 1, 1, -1, 1, -1, 1, -1, -1, 1, -1, 1 };
+constexpr float outputGain = 0.15f;
+constexpr float allpassFeedback = ReverbCore::allpassFeedback;
+constexpr float limiterKnee = 8.0f;
 
-    /** Sixteen lines' terms added as one fixed tree, with lanes running along time: sample by
+/** Sixteen lines' terms added as one fixed tree, with lanes running along time: sample by
         sample the same additions in the same order whatever the lane width. */
-    template <typename V, typename Term>
-    inline V lineTree (Term term) noexcept
-    {
-        const auto quad = [&term] (int k) { return (term (k) + term (k + 8)) + (term (k + 4) + term (k + 12)); };
-        return (quad (0) + quad (2)) + (quad (1) + quad (3));
-    }
+template <typename V, typename Term>
+inline V lineTree (Term term) noexcept
+{
+    const auto quad = [&term] (int k) { return (term (k) + term (k + 8)) + (term (k + 4) + term (k + 12)); };
+    return (quad (0) + quad (2)) + (quad (1) + quad (3));
+}
 
-    /** Keeps |x| at most 8 as it is and bends larger values towards 16. */
-    template <typename V>
-    inline V softLimit (V x) noexcept
-    {
-        const auto magnitude = abs (x);
-        const auto excess = max (magnitude - V::broadcast (limiterKnee), V::broadcast (0.0f));
-        const auto bent = min (magnitude, V::broadcast (limiterKnee))
-                          + excess / (V::broadcast (1.0f) + excess * V::broadcast (1.0f / limiterKnee));
-        return withSignOf (bent, x);
-    }
+/** Keeps |x| at most 8 as it is and bends larger values towards 16. */
+template <typename V>
+inline V softLimit (V x) noexcept
+{
+    const auto magnitude = abs (x);
+    const auto excess = max (magnitude - V::broadcast (limiterKnee), V::broadcast (0.0f));
+    const auto bent = min (magnitude, V::broadcast (limiterKnee))
+                      + excess / (V::broadcast (1.0f) + excess * V::broadcast (1.0f / limiterKnee));
+    return withSignOf (bent, x);
+}
 
-    /** Lines by time to time by line and back, four by four: a run's samples in whole fours. */
-    template <std::size_t rows, std::size_t columns>
-    inline void transposeInto (const float (*from)[columns], float (*to)[rows], int usedRows, int usedColumns) noexcept
-    {
-        for (std::size_t r = 0; r < (std::size_t) usedRows; r += 4)
-            for (std::size_t c = 0; c < (std::size_t) usedColumns; c += 4)
-            {
-                auto a = simd::Float4::load (from[r] + c), b = simd::Float4::load (from[r + 1] + c);
-                auto x = simd::Float4::load (from[r + 2] + c), y = simd::Float4::load (from[r + 3] + c);
-                transpose (a, b, x, y);
-                a.store (to[c] + r);
-                b.store (to[c + 1] + r);
-                x.store (to[c + 2] + r);
-                y.store (to[c + 3] + r);
-            }
-    }
-
-    constexpr std::uint16_t stagePolarity[InputDiffuser::numStages] { 0x9659, 0x5AC3, 0x3C96, 0xA56A };
-
-    /** Each stage's polarity word as sign factors, with the butterfly's 1/4 scaling folded in. */
-    struct StageSigns
-    {
-        float factors[InputDiffuser::numStages][InputDiffuser::numChannels];
-
-        constexpr StageSigns() noexcept : factors {}
+/** Lines by time to time by line and back, four by four: a run's samples in whole fours. */
+template <std::size_t rows, std::size_t columns>
+inline void transposeInto (const float (*from)[columns], float (*to)[rows], int usedRows, int usedColumns) noexcept
+{
+    for (std::size_t r = 0; r < (std::size_t) usedRows; r += 4)
+        for (std::size_t c = 0; c < (std::size_t) usedColumns; c += 4)
         {
-            for (int s = 0; s < InputDiffuser::numStages; ++s)
-                for (int c = 0; c < InputDiffuser::numChannels; ++c)
-                    factors[s][c] = (stagePolarity[s] >> c) & 1 ? -0.25f : 0.25f;
+            auto a = simd::Float4::load (from[r] + c), b = simd::Float4::load (from[r + 1] + c);
+            auto x = simd::Float4::load (from[r + 2] + c), y = simd::Float4::load (from[r + 3] + c);
+            transpose (a, b, x, y);
+            a.store (to[c] + r);
+            b.store (to[c + 1] + r);
+            x.store (to[c + 2] + r);
+            y.store (to[c + 3] + r);
         }
-    };
-    // Built by the compiler: a table filled when the library loads would run this file's
-    // wider instructions on every processor, before the lane check.
-    constexpr StageSigns stageSigns;
+}
 
-    /** Copies between a run and a ring (never overlapping), a lane's width at a time: inline,
+constexpr std::uint16_t stagePolarity[InputDiffuser::numStages] { 0x9659, 0x5AC3, 0x3C96, 0xA56A };
+
+/** Each stage's polarity word as sign factors, with the butterfly's 1/4 scaling folded in. */
+struct StageSigns
+{
+    float factors[InputDiffuser::numStages][InputDiffuser::numChannels];
+
+    constexpr StageSigns() noexcept : factors {}
+    {
+        for (int s = 0; s < InputDiffuser::numStages; ++s)
+            for (int c = 0; c < InputDiffuser::numChannels; ++c)
+                factors[s][c] = (stagePolarity[s] >> c) & 1 ? -0.25f : 0.25f;
+    }
+};
+// Built by the compiler: a table filled when the library loads would run this file's
+// wider instructions on every processor, before the lane check.
+constexpr StageSigns stageSigns;
+
+/** Copies between a run and a ring (never overlapping), a lane's width at a time: inline,
         as the runs are short (64 samples at most, one while gliding) and a call does not pay. */
-    template <typename V>
-    inline void copyFloats (const float* from, int n, float* to) noexcept
-    {
-        int i = 0;
-        for (; i + V::width <= n; i += V::width)
-            V::loadUnaligned (from + i).storeUnaligned (to + i);
-        for (; i < n; ++i)
-            to[i] = from[i];
-    }
+template <typename V>
+inline void copyFloats (const float* from, int n, float* to) noexcept
+{
+    int i = 0;
+    for (; i + V::width <= n; i += V::width)
+        V::loadUnaligned (from + i).storeUnaligned (to + i);
+    for (; i < n; ++i)
+        to[i] = from[i];
+}
 
-    /** One pass of the 16-point butterfly over channel vectors: pairs at the given distance. */
-    template <int distance, typename V>
-    inline void butterflyPass (V* x) noexcept
-    {
-        for (int start = 0; start < InputDiffuser::numChannels; start += 2 * distance)
-            for (int k = start; k < start + distance; ++k)
-            {
-                const auto u = x[k], w = x[k + distance];
-                x[k] = u + w;
-                x[k + distance] = u - w;
-            }
-    }
+/** One pass of the 16-point butterfly over channel vectors: pairs at the given distance. */
+template <int distance, typename V>
+inline void butterflyPass (V* x) noexcept
+{
+    for (int start = 0; start < InputDiffuser::numChannels; start += 2 * distance)
+        for (int k = start; k < start + distance; ++k)
+        {
+            const auto u = x[k], w = x[k + distance];
+            x[k] = u + w;
+            x[k + distance] = u - w;
+        }
+}
 
-    /** One topology-preserving one-pole low-pass step. */
-    template <typename V>
-    inline V lowPass (V x, V g, V& state) noexcept
-    {
-        const auto s = state;
-        const auto v = (x - s) * g;
-        const auto lp = v + s;
-        state = lp + v;
-        return lp;
-    }
+/** One topology-preserving one-pole low-pass step. */
+template <typename V>
+inline V lowPass (V x, V g, V& state) noexcept
+{
+    const auto s = state;
+    const auto v = (x - s) * g;
+    const auto lp = v + s;
+    state = lp + v;
+    return lp;
+}
 } // namespace
 
 template <typename V>
@@ -205,7 +205,8 @@ void InputDiffuser::process (const float* inL, const float* inR, int numSamples,
 }
 
 template <typename V>
-void DecayFilterBank::processRun (float (*lines)[numLines], int numSamples, float glideCoefficient, bool& gliding) noexcept
+void DecayFilterBank::processRun (float (*lines)[numLines], int numSamples, float glideCoefficient,
+                                  bool& gliding) noexcept
 {
     // Stage by stage over all groups of lines: independent dependency chains side by side
     // instead of one long chain per group. The states stay in registers through the run.
@@ -216,7 +217,9 @@ void DecayFilterBank::processRun (float (*lines)[numLines], int numSamples, floa
     const auto one = V::broadcast (1.0f);
 
     V cross1[count], cross2[count], high1[count], high2[count], low1[count], low2[count];
-    float* const stores[] { crossState1, crossState2, highShelfState1, highShelfState2, lowShelfState1, lowShelfState2 };
+    float* const stores[] {
+        crossState1, crossState2, highShelfState1, highShelfState2, lowShelfState1, lowShelfState2
+    };
     V* const states[] { cross1, cross2, high1, high2, low1, low2 };
     for (size_t s = 0; s < 6; ++s)
         for (int g = 0; g < groups; ++g)
@@ -302,9 +305,8 @@ void ReverbCore::writeOutputs (int numSamples, float* outL, float* outR) const n
     const auto gain = V::broadcast (outputGain);
     for (int t = 0; t < numSamples; t += V::width)
     {
-        const auto tap = [this, t] (const float* taps) {
-            return [this, t, taps] (int line) { return V::load (byLine[line] + t) * V::broadcast (taps[line]); };
-        };
+        const auto tap = [this, t] (const float* taps)
+        { return [this, t, taps] (int line) { return V::load (byLine[line] + t) * V::broadcast (taps[line]); }; };
         (gain * lineTree<V> (tap (leftTaps))).store (left + t);
         (gain * lineTree<V> (tap (rightTaps))).store (right + t);
     }
@@ -451,12 +453,14 @@ void ReverbCore::feedBack (int numSamples) noexcept
     // (a Householder reflection): every line spreads over all others.
     for (int t = 0; t < numSamples; t += V::width)
     {
-        const auto reflection = V::broadcast (0.125f) * lineTree<V> ([this, t] (int line) { return V::load (filteredByLine[line] + t); });
+        const auto reflection =
+            V::broadcast (0.125f) * lineTree<V> ([this, t] (int line) { return V::load (filteredByLine[line] + t); });
         const auto gain = V::load (gains + t);
         for (int j = 0; j < numLines; ++j)
         {
             const auto* permuted = filteredByLine[(9 - 3 * j + 48) & 15];
-            softLimit (V::load (diffusedByLine[j] + t) * gain + (V::load (permuted + t) - reflection)).store (byLine[j] + t);
+            softLimit (V::load (diffusedByLine[j] + t) * gain + (V::load (permuted + t) - reflection))
+                .store (byLine[j] + t);
         }
     }
 }

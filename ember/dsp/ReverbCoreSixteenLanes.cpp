@@ -17,7 +17,8 @@
 
 namespace ember
 {
-void ReverbCore::processRunsSixteenLanes (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+void ReverbCore::processRunsSixteenLanes (const float* inL, const float* inR, float* outL, float* outR,
+                                          int numSamples) noexcept
 {
     processRuns<simd::Float16> (inL, inR, outL, outR, numSamples);
 }
@@ -27,7 +28,8 @@ void ReverbCore::processRunsSixteenLanes (const float* inL, const float* inR, fl
 #else
 namespace ember
 {
-void ReverbCore::processRunsSixteenLanes (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+void ReverbCore::processRunsSixteenLanes (const float* inL, const float* inR, float* outL, float* outR,
+                                          int numSamples) noexcept
 {
     processRunsFourLanes (inL, inR, outL, outR, numSamples);
 }

@@ -37,7 +37,10 @@ public:
     }
 
     /** numSamples more were written: they are clean as far as any read is concerned. */
-    void advance (int numSamples, int ringLength) noexcept { cleanBehind = std::min (cleanBehind + numSamples, ringLength); }
+    void advance (int numSamples, int ringLength) noexcept
+    {
+        cleanBehind = std::min (cleanBehind + numSamples, ringLength);
+    }
 
 private:
     int cleanBehind = 0;

@@ -12,10 +12,7 @@ float styleSizeScale (const StyleTraits& traits, float size) noexcept
     return std::pow (10.0f, 0.7f * size / 100.0f) * 0.35f * traits.sizeFactor;
 }
 
-float largestCoreSize() noexcept
-{
-    return styleSizeScale (styleTraits ((int) Style::ambient), 100.0f);
-}
+float largestCoreSize() noexcept { return styleSizeScale (styleTraits ((int) Style::ambient), 100.0f); }
 
 CoreSettings mapCoreSettings (const ReverbControls& controls) noexcept
 {

@@ -24,8 +24,8 @@ namespace ember::simd
 /** The lanes the core may use, narrowest first: a processor that runs some runs all before them. */
 enum class Lanes
 {
-    four, // SSE2, every x86-64 processor
-    eight, // AVX2 with FMA
+    four,   // SSE2, every x86-64 processor
+    eight,  // AVX2 with FMA
     sixteen // AVX-512F
 };
 
@@ -55,20 +55,25 @@ struct Float4
     {
         alignas (16) int at[4];
         index.store (at);
-        const auto pairs01 = loadTwoPairs (base + at[0], base + at[1]), pairs23 = loadTwoPairs (base + at[2], base + at[3]);
+        const auto pairs01 = loadTwoPairs (base + at[0], base + at[1]),
+                   pairs23 = loadTwoPairs (base + at[2], base + at[3]);
         first = { _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0)) };
         second = { _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1)) };
     }
     /** p[0], p[1], q[0], q[1]. */
     static __m128 loadTwoPairs (const float* p, const float* q) noexcept
     {
-        return _mm_loadh_pi (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))), reinterpret_cast<const __m64*> (q));
+        return _mm_loadh_pi (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))),
+                             reinterpret_cast<const __m64*> (q));
     }
     void store (float* p) const noexcept { _mm_store_ps (p, v); }
     void storeUnaligned (float* p) const noexcept { _mm_storeu_ps (p, v); }
 
     /** Rows become columns. */
-    friend void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept { _MM_TRANSPOSE4_PS (a.v, b.v, c.v, d.v); }
+    friend void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
+    {
+        _MM_TRANSPOSE4_PS (a.v, b.v, c.v, d.v);
+    }
 
     friend Float4 operator+ (Float4 a, Float4 b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend Float4 operator- (Float4 a, Float4 b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
@@ -102,7 +107,11 @@ struct Float4
             second.v[i] = base[index.v[i] + 1];
         }
     }
-    void store (float* p) const noexcept { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
+    void store (float* p) const noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = v[i];
+    }
     void storeUnaligned (float* p) const noexcept { store (p); }
 
     friend void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
@@ -121,15 +130,42 @@ struct Float4
             r.v[i] = op (a.v[i], b.v[i]);
         return r;
     }
-    friend Float4 operator+ (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x + y; }); }
-    friend Float4 operator- (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x - y; }); }
-    friend Float4 operator* (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x * y; }); }
-    friend Float4 operator/ (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x / y; }); }
-    friend Float4 min (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x < y ? x : y; }); }
-    friend Float4 max (Float4 a, Float4 b) noexcept { return map (a, b, [] (float x, float y) { return x > y ? x : y; }); }
-    friend Float4 abs (Float4 a) noexcept { return map (a, a, [] (float x, float) { return std::fabs (x); }); }
-    friend Float4 withSignOf (Float4 m, Float4 s) noexcept { return map (m, s, [] (float x, float y) { return std::copysign (x, y); }); }
-    friend Float4 truncate (Float4 a) noexcept { return map (a, a, [] (float x, float) { return std::trunc (x); }); }
+    friend Float4 operator+ (Float4 a, Float4 b) noexcept
+    {
+        return map (a, b, [] (float x, float y) { return x + y; });
+    }
+    friend Float4 operator- (Float4 a, Float4 b) noexcept
+    {
+        return map (a, b, [] (float x, float y) { return x - y; });
+    }
+    friend Float4 operator* (Float4 a, Float4 b) noexcept
+    {
+        return map (a, b, [] (float x, float y) { return x * y; });
+    }
+    friend Float4 operator/ (Float4 a, Float4 b) noexcept
+    {
+        return map (a, b, [] (float x, float y) { return x / y; });
+    }
+    friend Float4 min (Float4 a, Float4 b) noexcept
+    {
+        return map (a, b, [] (float x, float y) { return x < y ? x : y; });
+    }
+    friend Float4 max (Float4 a, Float4 b) noexcept
+    {
+        return map (a, b, [] (float x, float y) { return x > y ? x : y; });
+    }
+    friend Float4 abs (Float4 a) noexcept
+    {
+        return map (a, a, [] (float x, float) { return std::fabs (x); });
+    }
+    friend Float4 withSignOf (Float4 m, Float4 s) noexcept
+    {
+        return map (m, s, [] (float x, float y) { return std::copysign (x, y); });
+    }
+    friend Float4 truncate (Float4 a) noexcept
+    {
+        return map (a, a, [] (float x, float) { return std::trunc (x); });
+    }
 #endif
 };
 
@@ -153,7 +189,11 @@ struct Int4
     static Int4 load (const int* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
     static Int4 broadcast (int x) noexcept { return { { x, x, x, x } }; }
     static Int4 truncated (Float4 a) noexcept { return { { (int) a.v[0], (int) a.v[1], (int) a.v[2], (int) a.v[3] } }; }
-    void store (int* p) const noexcept { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
+    void store (int* p) const noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = v[i];
+    }
 
     template <typename Op>
     static Int4 map (Int4 a, Int4 b, Op op) noexcept
@@ -163,9 +203,18 @@ struct Int4
             r.v[i] = op (a.v[i], b.v[i]);
         return r;
     }
-    friend Int4 operator+ (Int4 a, Int4 b) noexcept { return map (a, b, [] (int x, int y) { return x + y; }); }
-    friend Int4 operator- (Int4 a, Int4 b) noexcept { return map (a, b, [] (int x, int y) { return x - y; }); }
-    friend Int4 operator& (Int4 a, Int4 b) noexcept { return map (a, b, [] (int x, int y) { return x & y; }); }
+    friend Int4 operator+ (Int4 a, Int4 b) noexcept
+    {
+        return map (a, b, [] (int x, int y) { return x + y; });
+    }
+    friend Int4 operator- (Int4 a, Int4 b) noexcept
+    {
+        return map (a, b, [] (int x, int y) { return x - y; });
+    }
+    friend Int4 operator& (Int4 a, Int4 b) noexcept
+    {
+        return map (a, b, [] (int x, int y) { return x & y; });
+    }
 #endif
 };
 

@@ -24,8 +24,10 @@ struct Float8
     {
         alignas (32) int at[8];
         index.store (at);
-        const auto low = _mm256_set_m128 (Float4::loadTwoPairs (base + at[4], base + at[5]), Float4::loadTwoPairs (base + at[0], base + at[1]));
-        const auto high = _mm256_set_m128 (Float4::loadTwoPairs (base + at[6], base + at[7]), Float4::loadTwoPairs (base + at[2], base + at[3]));
+        const auto low = _mm256_set_m128 (Float4::loadTwoPairs (base + at[4], base + at[5]),
+                                          Float4::loadTwoPairs (base + at[0], base + at[1]));
+        const auto high = _mm256_set_m128 (Float4::loadTwoPairs (base + at[6], base + at[7]),
+                                           Float4::loadTwoPairs (base + at[2], base + at[3]));
         first = { _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)) };
         second = { _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)) };
     }
@@ -44,14 +46,20 @@ struct Float8
         return { _mm256_or_ps (magnitude.v, _mm256_and_ps (_mm256_set1_ps (-0.0f), sign.v)) };
     }
     /** Rounds towards zero. */
-    EMBER_AVX2_FMA friend Float8 truncate (Float8 a) noexcept { return { _mm256_round_ps (a.v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC) }; }
+    EMBER_AVX2_FMA friend Float8 truncate (Float8 a) noexcept
+    {
+        return { _mm256_round_ps (a.v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC) };
+    }
 };
 
 struct Int8
 {
     __m256i v;
 
-    EMBER_AVX2_FMA static Int8 load (const int* p) noexcept { return { _mm256_load_si256 (reinterpret_cast<const __m256i*> (p)) }; }
+    EMBER_AVX2_FMA static Int8 load (const int* p) noexcept
+    {
+        return { _mm256_load_si256 (reinterpret_cast<const __m256i*> (p)) };
+    }
     EMBER_AVX2_FMA static Int8 broadcast (int x) noexcept { return { _mm256_set1_epi32 (x) }; }
     EMBER_AVX2_FMA static Int8 truncated (Float8 a) noexcept { return { _mm256_cvttps_epi32 (a.v) }; }
     EMBER_AVX2_FMA void store (int* p) const noexcept { _mm256_store_si256 (reinterpret_cast<__m256i*> (p), v); }

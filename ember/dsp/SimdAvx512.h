@@ -38,7 +38,8 @@ struct Float16
     }
     EMBER_AVX512 static __m512 fromQuarters (__m128 q0, __m128 q1, __m128 q2, __m128 q3) noexcept
     {
-        const auto lowHalf = _mm256_castps_pd (_mm256_set_m128 (q1, q0)), highHalf = _mm256_castps_pd (_mm256_set_m128 (q3, q2));
+        const auto lowHalf = _mm256_castps_pd (_mm256_set_m128 (q1, q0)),
+                   highHalf = _mm256_castps_pd (_mm256_set_m128 (q3, q2));
         return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castpd256_pd512 (lowHalf), highHalf, 1));
     }
     EMBER_AVX512 void store (float* p) const noexcept { _mm512_storeu_ps (p, v); }
@@ -50,14 +51,20 @@ struct Float16
     EMBER_AVX512 friend Float16 operator/ (Float16 a, Float16 b) noexcept { return { _mm512_div_ps (a.v, b.v) }; }
     EMBER_AVX512 friend Float16 min (Float16 a, Float16 b) noexcept { return { _mm512_min_ps (a.v, b.v) }; }
     EMBER_AVX512 friend Float16 max (Float16 a, Float16 b) noexcept { return { _mm512_max_ps (a.v, b.v) }; }
-    EMBER_AVX512 friend Float16 abs (Float16 a) noexcept { return { _mm512_castsi512_ps (_mm512_andnot_si512 (signBit(), _mm512_castps_si512 (a.v))) }; }
+    EMBER_AVX512 friend Float16 abs (Float16 a) noexcept
+    {
+        return { _mm512_castsi512_ps (_mm512_andnot_si512 (signBit(), _mm512_castps_si512 (a.v))) };
+    }
     EMBER_AVX512 friend Float16 withSignOf (Float16 magnitude, Float16 sign) noexcept
     {
         const auto signs = _mm512_and_si512 (signBit(), _mm512_castps_si512 (sign.v));
         return { _mm512_castsi512_ps (_mm512_or_si512 (_mm512_castps_si512 (magnitude.v), signs)) };
     }
     /** Rounds towards zero. */
-    EMBER_AVX512 friend Float16 truncate (Float16 a) noexcept { return { _mm512_roundscale_ps (a.v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC) }; }
+    EMBER_AVX512 friend Float16 truncate (Float16 a) noexcept
+    {
+        return { _mm512_roundscale_ps (a.v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC) };
+    }
 
     EMBER_AVX512 static __m512i signBit() noexcept { return _mm512_set1_epi32 (INT32_MIN); }
 };

@@ -13,10 +13,7 @@ void StereoSvf::prepare (double newSampleRate) noexcept
     reset();
 }
 
-void StereoSvf::reset() noexcept
-{
-    state = {};
-}
+void StereoSvf::reset() noexcept { state = {}; }
 
 void StereoSvf::setCutoff (float hz) noexcept
 {

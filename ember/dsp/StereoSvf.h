@@ -32,14 +32,16 @@ public:
     float process (int channel, float x) noexcept
     {
         auto& s = state[(std::size_t) channel];
-        return mode == Mode::highPass ? step<Mode::highPass> (coefficients, s, x) : step<Mode::lowPass> (coefficients, s, x);
+        return mode == Mode::highPass ? step<Mode::highPass> (coefficients, s, x)
+                                      : step<Mode::lowPass> (coefficients, s, x);
     }
 
     /** Both channels of a run in place through first, then second, calling alongside (j) for
         every sample j: the recursions of the four filters and of whatever alongside steps
         overlap in one loop, their states and coefficients out of memory for the run. */
     template <typename Alongside>
-    static void processInSeries (StereoSvf& first, StereoSvf& second, float* left, float* right, int numSamples, Alongside&& alongside) noexcept
+    static void processInSeries (StereoSvf& first, StereoSvf& second, float* left, float* right, int numSamples,
+                                 Alongside&& alongside) noexcept
     {
         const auto firstHigh = first.mode == Mode::highPass, secondHigh = second.mode == Mode::highPass;
         if (firstHigh && ! secondHigh)
@@ -78,7 +80,8 @@ private:
     }
 
     template <Mode firstMode, Mode secondMode, typename Alongside>
-    static void runInSeries (StereoSvf& first, StereoSvf& second, float* left, float* right, int numSamples, Alongside& alongside) noexcept
+    static void runInSeries (StereoSvf& first, StereoSvf& second, float* left, float* right, int numSamples,
+                             Alongside& alongside) noexcept
     {
         const auto c1 = first.coefficients, c2 = second.coefficients;
         auto s1 = first.state, s2 = second.state;

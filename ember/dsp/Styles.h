@@ -25,12 +25,12 @@ constexpr StyleTraits styleTraits (int style) noexcept
 {
     switch (style)
     {
-        case (int) Style::room:    return { 0.45f, 1.0f, 0.5f, 0.5f };
-        case (int) Style::plate:   return { 0.7f, 0.0f, 0.0f, 0.8f };
+        case (int) Style::room: return { 0.45f, 1.0f, 0.5f, 0.5f };
+        case (int) Style::plate: return { 0.7f, 0.0f, 0.0f, 0.8f };
         case (int) Style::chamber: return { 0.8f, 0.8f, 0.8f, 0.8f };
         case (int) Style::ambient: return { 1.6f, 0.25f, 1.3f, 2.5f };
         case (int) Style::hall:
-        default:                   return { 1.0f, 0.6f, 1.0f, 1.0f };
+        default: return { 1.0f, 0.6f, 1.0f, 1.0f };
     }
 }
 } // namespace ember

@@ -1,6 +1,6 @@
 #include "ember/gui/DecayModel.h"
 
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/dsp/ReverbCore.h"
 #include "ember/dsp/SettingsMapping.h"
 
@@ -14,7 +14,8 @@ DecaySnapshot takeDecaySnapshot (EmberProcessor& processor)
     auto& state = processor.getValueTreeState();
     // The plain values exactly as the processor maps them: a value passed through its normalised
     // form can differ in the last bit, and the solver would show that.
-    const auto plain = [&state] (const juce::String& id) { return dynamic_cast<juce::AudioParameterFloat&> (*state.getParameter (id)).get(); };
+    const auto plain = [&state] (const juce::String& id)
+    { return dynamic_cast<juce::AudioParameterFloat&> (*state.getParameter (id)).get(); };
     const auto raw = [&state] (const juce::String& id) { return state.getRawParameterValue (id)->load(); };
     DecaySnapshot s;
     s.decay = plain (ids::decay);
@@ -52,7 +53,8 @@ DecayModel buildDecayModel (const DecaySnapshot& snapshot) noexcept
     for (size_t i = 0; i < model.lines.size(); ++i)
     {
         auto& line = model.lines[i];
-        line.loopSeconds = ReverbCore::loopDelays (settings, model.sampleRate, representativeLines[i]).seconds (model.sampleRate);
+        line.loopSeconds =
+            ReverbCore::loopDelays (settings, model.sampleRate, representativeLines[i]).seconds (model.sampleRate);
         line.filter = ReverbCore::decayFilterFor (spectrum, settings, line.loopSeconds);
     }
     model.floor = 0.7 * std::max (model.lines[0].loopSeconds, model.lines[1].loopSeconds) + 0.08;

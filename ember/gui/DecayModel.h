@@ -18,16 +18,17 @@ struct DecaySnapshot
 
     bool operator== (const DecaySnapshot& o) const noexcept
     {
-        return decay == o.decay && lowDecay == o.lowDecay && highDecay == o.highDecay && lowCut == o.lowCut && highCut == o.highCut
-               && style == o.style && size == o.size && modulation == o.modulation && sampleRate == o.sampleRate && freeze == o.freeze;
+        return decay == o.decay && lowDecay == o.lowDecay && highDecay == o.highDecay && lowCut == o.lowCut
+               && highCut == o.highCut && style == o.style && size == o.size && modulation == o.modulation
+               && sampleRate == o.sampleRate && freeze == o.freeze;
     }
     bool operator!= (const DecaySnapshot& o) const noexcept { return ! (*this == o); }
 
     /** Whether the reverberation times are the same: the cuts and freeze leave them as they are. */
     bool hasTheSameCurveAs (const DecaySnapshot& o) const noexcept
     {
-        return decay == o.decay && lowDecay == o.lowDecay && highDecay == o.highDecay && style == o.style && size == o.size
-               && modulation == o.modulation && sampleRate == o.sampleRate;
+        return decay == o.decay && lowDecay == o.lowDecay && highDecay == o.highDecay && style == o.style
+               && size == o.size && modulation == o.modulation && sampleRate == o.sampleRate;
     }
 };
 

@@ -2,14 +2,15 @@
 
 #include "atlas/gui/Help.h"
 #include "atlas/gui/onyx/Finish.h"
-#include "ember/dsp/EmberProcessor.h"
-#include "ember/dsp/ParameterLayout.h"
+#include "ember/plugin/EmberProcessor.h"
+#include "ember/plugin/ParameterLayout.h"
 
 namespace ember
 {
 atlas::Accent EmberEditor::accentColours()
 {
-    return { juce::Colour (0xffb07cff), juce::Colour (0xff5b5bff), juce::Colour (0xff7b61ff), juce::Colour (0xffb8abd9) };
+    return { juce::Colour (0xffb07cff), juce::Colour (0xff5b5bff), juce::Colour (0xff7b61ff),
+             juce::Colour (0xffb8abd9) };
 }
 
 EmberEditor::EmberEditor (EmberProcessor& reverb)
@@ -19,7 +20,8 @@ EmberEditor::EmberEditor (EmberProcessor& reverb)
       outputKnob (*reverb.getValueTreeState().getParameter (ids::output), &reverb.getUndoManager(), "Output",
                   atlas::Knob::Style::bipolar),
       outputStrip (reverb.getOutputMeter(), std::vector<atlas::Knob*> { &outputKnob }, "Peak"),
-      equalPowerChip ("Equal Power", reverb.getValueTreeState().getParameter (ids::levelMatch), &reverb.getUndoManager()),
+      equalPowerChip ("Equal Power", reverb.getValueTreeState().getParameter (ids::levelMatch),
+                      &reverb.getUndoManager()),
       extScChip ("Ext SC", reverb.getValueTreeState().getParameter (ids::externalSc), &reverb.getUndoManager())
 {
     // A screen reader finds the screen's handles and lines as one group, apart from the knobs of the same names.
@@ -42,15 +44,21 @@ EmberEditor::EmberEditor (EmberProcessor& reverb)
     extScChip.setEnabled (reverb.getValueTreeState().getRawParameterValue (ids::ducking)->load() > 0.0f);
 
     atlas::setHelp (outputKnob, "Output: level after the mix (0 dB = as before)");
-    atlas::setHelp (equalPowerChip, "Equal Power: equal-power dry/wet crossfade, so dry and wet do not stack. Off = the older curve (sessions saved before this option load with it off). Not the same as Match (A/B loudness) next to it");
-    atlas::setHelp (extScChip, "Ext SC (needs Ducking above 0): Ducking listens to the sidechain input (e.g. the vocal feeding this send) instead of the effect's input; with nothing routed it uses the input");
+    atlas::setHelp (
+        equalPowerChip,
+        "Equal Power: equal-power dry/wet crossfade, so dry and wet do not stack. Off = the older curve (sessions "
+        "saved before this option load with it off). Not the same as Match (A/B loudness) next to it");
+    atlas::setHelp (extScChip,
+                    "Ext SC (needs Ducking above 0): Ducking listens to the sidechain input (e.g. the vocal feeding "
+                    "this send) instead of the effect's input; with nothing routed it uses the input");
     getFooter().addItem (equalPowerChip, equalPowerChip.idealWidth());
     getFooter().addItem (extScChip, extScChip.idealWidth());
 
     getHeader().onSettingsMenu = [this, tree] (juce::PopupMenu& menu)
     {
-        atlas::onyx::addFinishMenu (menu, tree, [safe = juce::WeakReference<EmberEditor> (this)]
-        {
+        atlas::onyx::addFinishMenu (menu, tree,
+                                    [safe = juce::WeakReference<EmberEditor> (this)]
+                                    {
             if (safe != nullptr)
                 safe->getContent().repaint();
         });
@@ -59,10 +67,7 @@ EmberEditor::EmberEditor (EmberProcessor& reverb)
     finishSetup();
 }
 
-EmberEditor::~EmberEditor()
-{
-    masterReference.clear();
-}
+EmberEditor::~EmberEditor() { masterReference.clear(); }
 
 std::vector<juce::Component*> EmberEditor::bodyFocusOrder()
 {

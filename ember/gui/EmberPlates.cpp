@@ -2,8 +2,8 @@
 
 #include "atlas/gui/Help.h"
 #include "atlas/gui/onyx/Elements.h"
-#include "ember/dsp/EmberProcessor.h"
-#include "ember/dsp/ParameterLayout.h"
+#include "ember/plugin/EmberProcessor.h"
+#include "ember/plugin/ParameterLayout.h"
 
 namespace ember
 {
@@ -19,20 +19,26 @@ struct KnobSpec
 const KnobSpec knobSpecs[EmberPlates::knobCount] {
     { "Decay", ids::decay, "Decay: time for the tail to fall by 60 dB (RT60). Drag M on the screen too" },
     { "Size", ids::size, "Size: how big the space sounds" },
-    { "Predelay", ids::predelay, "Predelay: gap before the first reflection. Keeps vocals and drums clear. Early 0 or Plate: the dense tail itself starts 10-40 ms later" },
+    { "Predelay", ids::predelay,
+      "Predelay: gap before the first reflection. Keeps vocals and drums clear. Early 0 or Plate: the dense tail "
+      "itself starts 10-40 ms later" },
     { "Early", ids::early, "Early: level of early reflections, the room around the sound (Plate has none)" },
     { "Diffusion", ids::diffusion, "Diffusion: low = grainy and echoey, high = smooth and dense" },
     { "Mod", ids::modulation, "Modulation: movement in the tail, removes metallic ringing" },
-    { "Low Decay", ids::lowDecay, "Low Decay: low-end decay vs mid. Above 1 = boomier, below 1 = tighter. Drag L on the screen too" },
-    { "High Decay", ids::highDecay, "High Decay: high-end decay vs mid. Lower = darker, like air absorption. Drag H on the screen too" },
+    { "Low Decay", ids::lowDecay,
+      "Low Decay: low-end decay vs mid. Above 1 = boomier, below 1 = tighter. Drag L on the screen too" },
+    { "High Decay", ids::highDecay,
+      "High Decay: high-end decay vs mid. Lower = darker, like air absorption. Drag H on the screen too" },
     { "Low Cut", ids::lowCut, "Low Cut: thins out the reverb (wet only)" },
     { "High Cut", ids::highCut, "High Cut: darkens the reverb (wet only)" },
     { "Width", ids::width, "Width: stereo width of the reverb" },
-    { "Ducking", ids::ducking, "Ducking: the reverb dips while the input plays (even quiet playing, from about -42 dBFS) and blooms back within about a quarter of a second in the gaps" },
+    { "Ducking", ids::ducking,
+      "Ducking: the reverb dips while the input plays (even quiet playing, from about -42 dBFS) and blooms back within "
+      "about a quarter of a second in the gaps" },
     { "Mix", ids::mix, "Mix: dry/wet balance. With Equal Power off, dry stays at full level up to 50%" },
 };
 
-constexpr int plateStyleIndex = 2; // "Plate" has no early reflections
+constexpr int plateStyleIndex = 2;                 // "Plate" has no early reflections
 constexpr int topTexture = 23, bottomTexture = 35; // the plates' panel texture variants
 
 /** Six arms through the centre: the freeze key's snowflake. */
@@ -80,8 +86,9 @@ EmberPlates::EmberPlates (EmberProcessor& reverb) : freezeKey (snowflake(), "Fre
                             "Style Plate: dense, no early reflections", "Style Chamber: warm, medium size",
                             "Style Ambient: huge, slowly moving" });
     auto& freezeParameter = *state.getParameter (ids::freeze);
-    freezeAttachment = std::make_unique<atlas::ParameterAttachment> (freezeParameter, [this] (float value)
-    {
+    freezeAttachment = std::make_unique<atlas::ParameterAttachment> (freezeParameter,
+                                                                     [this] (float value)
+                                                                     {
         frozen = value > 0.5f;
         freezeKey.litChanged();
         updateEnablement();
@@ -92,7 +99,8 @@ EmberPlates::EmberPlates (EmberProcessor& reverb) : freezeKey (snowflake(), "Fre
     freezeAttachment->sendInitialUpdate();
 
     atlas::setHelp (styleDropdown, "Style: Room small, Hall big, Plate dense, Chamber warm, Ambient huge and moving");
-    atlas::setHelp (freezeKey, "Freeze: holds the current tail forever; new input no longer feeds it (early reflections still follow the input)");
+    atlas::setHelp (freezeKey, "Freeze: holds the current tail forever; new input no longer feeds it (early "
+                               "reflections still follow the input)");
     for (size_t i = 0; i < knobs.size(); ++i)
         atlas::setHelp (*knobs[i], knobSpecs[i].help);
 
@@ -102,7 +110,8 @@ EmberPlates::EmberPlates (EmberProcessor& reverb) : freezeKey (snowflake(), "Fre
         addAndMakeVisible (*knob);
 
     enablementInputs = std::make_unique<atlas::ParameterWatch> (
-        juce::Array<juce::AudioProcessorParameter*> { styleParameter, duckingParameter }, [this] { updateEnablement(); }, 100);
+        juce::Array<juce::AudioProcessorParameter*> { styleParameter, duckingParameter },
+        [this] { updateEnablement(); }, 100);
     updateEnablement();
 }
 
@@ -144,10 +153,7 @@ void EmberPlates::updateEnablement()
         onDuckingActiveChanged (active);
 }
 
-bool EmberPlates::hitTest (int x, int y)
-{
-    return plateAreas[0].contains (x, y) || plateAreas[1].contains (x, y);
-}
+bool EmberPlates::hitTest (int x, int y) { return plateAreas[0].contains (x, y) || plateAreas[1].contains (x, y); }
 
 void EmberPlates::resized()
 {
@@ -155,9 +161,7 @@ void EmberPlates::resized()
     if (top.isEmpty())
         return;
     const auto place = [] (juce::Component& c, float x, float y, float w, float h)
-    {
-        c.setBounds (juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h));
-    };
+    { c.setBounds (juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h)); };
     panelCaches[0].prefetch (*this, plateAreas[0], currentFinish(), topTexture);
     panelCaches[1].prefetch (*this, plateAreas[1], currentFinish(), bottomTexture);
     place (styleDropdown, top.getX() + 14.0f, top.getY() + 38.0f, 104.0f, 30.0f);
@@ -187,6 +191,7 @@ void EmberPlates::paint (juce::Graphics& g)
     drawDivider (g, (float) top.getX() + 132.0f, (float) top.getY() + 22.0f);
     const auto column = (float) (bottom.getWidth() - 12) / 7.0f;
     for (auto groupEnd : { 4.0f, 6.0f })
-        drawDivider (g, (float) juce::roundToInt ((float) bottom.getX() + 6.0f + groupEnd * column), (float) bottom.getY() + 22.0f);
+        drawDivider (g, (float) juce::roundToInt ((float) bottom.getX() + 6.0f + groupEnd * column),
+                     (float) bottom.getY() + 22.0f);
 }
 } // namespace ember

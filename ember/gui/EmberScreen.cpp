@@ -3,7 +3,7 @@
 #include "atlas/gui/Announce.h"
 #include "atlas/gui/FocusOrder.h"
 #include "atlas/gui/Help.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 #include <cmath>
 
@@ -13,8 +13,8 @@ namespace
 {
 const char* const cutHelp = "Cut (wet only): drag sideways, Shift = fine, double-click = default";
 
-constexpr float readoutHeight = 20.0f; // a cut line's readout, above the handles of a curve at rest
-constexpr float ringRadius = 19.5f;    // the focus ring, clear of a highlighted handle
+constexpr float readoutHeight = 20.0f;    // a cut line's readout, above the handles of a curve at rest
+constexpr float ringRadius = 19.5f;       // the focus ring, clear of a highlighted handle
 constexpr float lineRingHalfWidth = 5.0f; // clear of the readout beside the line
 } // namespace
 
@@ -22,9 +22,12 @@ const EmberScreen::ItemTraits& EmberScreen::traitsOf (int item)
 {
     // Titles of their own: a screen reader must tell a handle from the knob of the same parameter.
     static const ItemTraits traits[] {
-        { ids::lowDecay, 80.0, "Low Decay handle (L)", "Low Decay: low-end decay vs mid. Drag up/down, Shift = fine, double-click = default" },
-        { ids::decay, 1000.0, "Decay handle (M)", "Decay: time for the tail to fall by 60 dB. Drag up/down, Shift = fine, double-click = default" },
-        { ids::highDecay, 9000.0, "High Decay handle (H)", "High Decay: high-end decay vs mid. Drag up/down, Shift = fine, double-click = default" },
+        { ids::lowDecay, 80.0, "Low Decay handle (L)",
+          "Low Decay: low-end decay vs mid. Drag up/down, Shift = fine, double-click = default" },
+        { ids::decay, 1000.0, "Decay handle (M)",
+          "Decay: time for the tail to fall by 60 dB. Drag up/down, Shift = fine, double-click = default" },
+        { ids::highDecay, 9000.0, "High Decay handle (H)",
+          "High Decay: high-end decay vs mid. Drag up/down, Shift = fine, double-click = default" },
         { ids::lowCut, 0.0, "Low Cut line", cutHelp },
         { ids::highCut, 0.0, "High Cut line", cutHelp },
     };
@@ -33,7 +36,8 @@ const EmberScreen::ItemTraits& EmberScreen::traitsOf (int item)
 
 juce::String EmberScreen::helpFor (int item)
 {
-    return item == none ? "Decay across the spectrum: drag L / M / H up or down, the dashed cut lines sideways" : traitsOf (item).help;
+    return item == none ? "Decay across the spectrum: drag L / M / H up or down, the dashed cut lines sideways"
+                        : traitsOf (item).help;
 }
 
 float& EmberScreen::valueIn (Snapshot& s, int item)
@@ -85,8 +89,9 @@ EmberScreen::EmberScreen (EmberProcessor& reverbProcessor)
     for (int item = lowHandle; item <= highCutLine; ++item)
     {
         const auto& traits = traitsOf (item);
-        auto& control = *(items[(size_t) item] = std::make_unique<EmberScreenItem> (
-                              *processor.getValueTreeState().getParameter (traits.parameterId), traits.title, traits.help));
+        auto& control =
+            *(items[(size_t) item] = std::make_unique<EmberScreenItem> (
+                  *processor.getValueTreeState().getParameter (traits.parameterId), traits.title, traits.help));
         control.onFocusChange = [this] { repaintPlot(); };
         addAndMakeVisible (control);
     }
@@ -102,16 +107,14 @@ void EmberScreen::setPlotArea (juce::Rectangle<int> area)
     repaint();
 }
 
-atlas::Control& EmberScreen::getItemControl (int item) const
-{
-    return *items[(size_t) item];
-}
+atlas::Control& EmberScreen::getItemControl (int item) const { return *items[(size_t) item]; }
 
 std::unique_ptr<juce::ComponentTraverser> EmberScreen::createFocusTraverser()
 {
     // Read in the Tab order, L, M, H and the cuts, however the handles lie.
-    return std::make_unique<atlas::ReadingOrderTraverser> ([this]
-    {
+    return std::make_unique<atlas::ReadingOrderTraverser> (
+        [this]
+        {
         std::vector<juce::Component*> order;
         for (auto& item : items)
             order.push_back (item.get());
@@ -169,10 +172,7 @@ EmberScreen::Geometry EmberScreen::geometry() const noexcept
     return { (float) plotArea.getWidth(), (float) plotArea.getHeight(), yMax };
 }
 
-juce::RangedAudioParameter& EmberScreen::parameterOf (int item) const
-{
-    return items[(size_t) item]->getParameter();
-}
+juce::RangedAudioParameter& EmberScreen::parameterOf (int item) const { return items[(size_t) item]->getParameter(); }
 
 int EmberScreen::focusedItem() const
 {
@@ -208,7 +208,8 @@ juce::Point<float> EmberScreen::itemPosition (int item) const
 juce::String EmberScreen::readoutText (int item) const
 {
     const auto valueText = [this, item] { return parameterOf (item).getCurrentValueAsText(); };
-    const auto timeText = [this, item] { return "   " + juce::String (model.reverbTimeAt (traitsOf (item).frequency), 2) + " s"; };
+    const auto timeText = [this, item]
+    { return "   " + juce::String (model.reverbTimeAt (traitsOf (item).frequency), 2) + " s"; };
     switch (item)
     {
         case lowHandle: return "LOW DECAY " + valueText() + timeText();

@@ -21,7 +21,10 @@ public:
     double getCurrentValue() const override { return item.getParameter().getValue(); }
     juce::String getCurrentValueAsString() const override { return item.getParameter().getCurrentValueAsText(); }
     void setValue (double newValue) override { item.setValue ((float) newValue); }
-    void setValueAsString (const juce::String& text) override { item.setValue (item.getParameter().getValueForText (text)); }
+    void setValueAsString (const juce::String& text) override
+    {
+        item.setValue (item.getParameter().getValueForText (text));
+    }
     AccessibleValueRange getRange() const override { return { { 0.0, 1.0 }, atlas::smallKeyStep }; }
 
 private:
@@ -37,10 +40,7 @@ EmberScreenItem::EmberScreenItem (juce::RangedAudioParameter& p, const juce::Str
     setInterceptsMouseClicks (false, false); // the screen handles the mouse for all its items
 }
 
-EmberScreenItem::~EmberScreenItem()
-{
-    endGesture();
-}
+EmberScreenItem::~EmberScreenItem() { endGesture(); }
 
 void EmberScreenItem::setValue (float normalised)
 {
@@ -91,8 +91,9 @@ void EmberScreenItem::paint (juce::Graphics& g)
     // The onyx ring takes whole units: the fraction goes into the transform so it stays round the item.
     const juce::Point<float> whole { std::floor (ring.getX()), std::floor (ring.getY()) };
     g.addTransform (juce::AffineTransform::translation (ring.getPosition() - whole));
-    atlas::drawOnyxFocusRing (g, { (int) whole.x, (int) whole.y, juce::roundToInt (ring.getWidth()), juce::roundToInt (ring.getHeight()) },
-                              corner);
+    atlas::drawOnyxFocusRing (
+        g, { (int) whole.x, (int) whole.y, juce::roundToInt (ring.getWidth()), juce::roundToInt (ring.getHeight()) },
+        corner);
 }
 
 void EmberScreenItem::focusGained (FocusChangeType cause)
@@ -115,7 +116,8 @@ bool EmberScreenItem::keyPressed (const juce::KeyPress& key)
         return false;
 
     const auto code = key.getKeyCode();
-    if (! key.getModifiers().isAnyModifierKeyDown() && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey))
+    if (! key.getModifiers().isAnyModifierKeyDown()
+        && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey))
         setValue (parameter.getDefaultValue());
     else if (const auto target = atlas::keyedValue (key, parameter.getValue()))
         setValue (*target);

@@ -52,7 +52,7 @@ void EmberScreen::updateHover (juce::Point<float> position)
         hoverItem = item;
         repaintPlot();
     }
-    setMouseCursor (item == none     ? juce::MouseCursor::NormalCursor
+    setMouseCursor (item == none      ? juce::MouseCursor::NormalCursor
                     : isHandle (item) ? juce::MouseCursor::UpDownResizeCursor
                                       : juce::MouseCursor::LeftRightResizeCursor);
     atlas::setHelp (*this, helpFor (item));
@@ -78,12 +78,14 @@ void EmberScreen::mouseExit (const juce::MouseEvent&)
 void EmberScreen::mouseDown (const juce::MouseEvent& e)
 {
     updateHover (e.position);
-    if (hoverItem == none || e.mods.isPopupMenu() || dragItem != none) // a right-click has no menu here and moves nothing
+    if (hoverItem == none || e.mods.isPopupMenu()
+        || dragItem != none) // a right-click has no menu here and moves nothing
         return;
 
     dragItem = hoverItem;
     lastMouse = e.position;
-    dragValue = isHandle (dragItem) ? model.reverbTimeAt (traitsOf (dragItem).frequency) : (double) valueIn (snapshot, dragItem);
+    dragValue = isHandle (dragItem) ? model.reverbTimeAt (traitsOf (dragItem).frequency)
+                                    : (double) valueIn (snapshot, dragItem);
     items[(size_t) dragItem]->beginGesture(); // the keyboard stays the host's
     // A Shift drag can need more travel than the monitor has: past its edge the pointer hides and the drag goes on.
     e.source.enableUnboundedMouseMovement (true, true);

@@ -26,13 +26,10 @@ juce::Font screenFont (float size, int weight)
 }
 
 /** Where the frozen screen's label goes, right-aligned at the plot's top. */
-juce::Rectangle<float> freezeLabelBox (float plotWidth)
-{
-    return { plotWidth - 204.0f, 10.0f, 196.0f, 18.0f };
-}
+juce::Rectangle<float> freezeLabelBox (float plotWidth) { return { plotWidth - 204.0f, 10.0f, 196.0f, 18.0f }; }
 
-void drawScreenText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification,
-                     float size, int weight, float alpha, bool useEllipsis = false)
+void drawScreenText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                     juce::Justification justification, float size, int weight, float alpha, bool useEllipsis = false)
 {
     g.setFont (screenFont (size, weight));
     g.setColour (ink.withAlpha (alpha));
@@ -54,10 +51,7 @@ juce::String secondsLabel (float seconds)
 
 /** Where the curve meets a time far above the axis (up to a million seconds at a ringing line):
     kept within reach of the rasteriser, well outside the picture. */
-float limitedY (float y, float height)
-{
-    return juce::jmax (y, -8.0f * juce::jmax (height, 1.0f));
-}
+float limitedY (float y, float height) { return juce::jmax (y, -8.0f * juce::jmax (height, 1.0f)); }
 
 /** The parts of a background ring (an ellipse 3 r wide and 2 r high, turned by -0.12 radians and
     centred on centre) that cross view, as open paths reaching a point beyond it at each end.
@@ -131,8 +125,9 @@ juce::Image renderBackground (int width, int height, float scale)
     }
 
     // The middle darkened, so the rings show toward the edges.
-    g.setGradientFill (juce::ColourGradient (screenBlack.withAlpha (0.7f), area.getX() + 0.5f * w, area.getY() + 0.45f * h,
-                                             screenBlack.withAlpha (0.0f), area.getX(), area.getY(), true));
+    g.setGradientFill (juce::ColourGradient (screenBlack.withAlpha (0.7f), area.getX() + 0.5f * w,
+                                             area.getY() + 0.45f * h, screenBlack.withAlpha (0.0f), area.getX(),
+                                             area.getY(), true));
     g.fillRect (area);
     return background;
 }
@@ -184,8 +179,8 @@ juce::String EmberScreen::backgroundKeyFor (float scale) const
 juce::String EmberScreen::plotKeyFor (const juce::String& backgroundKeyToUse) const
 {
     juce::StringArray parts { backgroundKeyToUse, plotArea.toString() };
-    for (const auto value : { snapshot.decay, snapshot.lowDecay, snapshot.highDecay, snapshot.lowCut, snapshot.highCut, snapshot.style,
-                              snapshot.size, snapshot.modulation, snapshot.sampleRate, yMax })
+    for (const auto value : { snapshot.decay, snapshot.lowDecay, snapshot.highDecay, snapshot.lowCut, snapshot.highCut,
+                              snapshot.style, snapshot.size, snapshot.modulation, snapshot.sampleRate, yMax })
         parts.add (juce::String (value, 9));
     parts.add (snapshot.freeze ? "frozen" : "running");
     parts.add (juce::String (activeItem()) + "/" + juce::String (dragItem));
@@ -203,15 +198,17 @@ void EmberScreen::drawAligned (juce::Graphics& g, const juce::Image& image, juce
 
     const auto aligned = [scale] (int from, int position)
     { return (float) std::round ((float) (from + position) * scale) / scale - (float) from; };
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale)
-                                       .translated (aligned (offset.x, at.x), aligned (offset.y, at.y)));
+    g.drawImageTransformed (
+        image,
+        juce::AffineTransform::scale (1.0f / scale).translated (aligned (offset.x, at.x), aligned (offset.y, at.y)));
 }
 
 void EmberScreen::renderPlot (float scale)
 {
     plot = newImage (plotArea.getWidth(), plotArea.getHeight(), scale);
     juce::Graphics g (plot);
-    g.drawImageAt (background, -juce::roundToInt ((float) plotArea.getX() * scale), -juce::roundToInt ((float) plotArea.getY() * scale));
+    g.drawImageAt (background, -juce::roundToInt ((float) plotArea.getX() * scale),
+                   -juce::roundToInt ((float) plotArea.getY() * scale));
     g.addTransform (juce::AffineTransform::scale (scale));
 
     const auto geo = geometry();
@@ -235,7 +232,8 @@ void EmberScreen::renderPlot (float scale)
         {
             const auto box = freezeLabelBox (geo.width);
             const auto textWidth = screenFont (12.0f, 3).getStringWidthFloat ("FREEZE");
-            g.excludeClipRegion (box.withLeft (box.getRight() - textWidth).expanded (4.0f, 0.0f).getSmallestIntegerContainer());
+            g.excludeClipRegion (
+                box.withLeft (box.getRight() - textWidth).expanded (4.0f, 0.0f).getSmallestIntegerContainer());
         }
         for (const auto item : { lowCutLine, highCutLine })
         {
@@ -251,13 +249,16 @@ void EmberScreen::renderPlot (float scale)
 
 void EmberScreen::paintGrid (juce::Graphics& g, const Geometry& geo) const
 {
-    static constexpr std::pair<double, const char*> frequencies[] { { 50.0, "50" },    { 100.0, "100" }, { 200.0, "200" }, { 500.0, "500" },
-                                                                    { 1000.0, "1k" },  { 2000.0, "2k" }, { 5000.0, "5k" }, { 10000.0, "10k" } };
+    static constexpr std::pair<double, const char*> frequencies[] { { 50.0, "50" },   { 100.0, "100" },
+                                                                    { 200.0, "200" }, { 500.0, "500" },
+                                                                    { 1000.0, "1k" }, { 2000.0, "2k" },
+                                                                    { 5000.0, "5k" }, { 10000.0, "10k" } };
     for (const auto& [frequency, label] : frequencies)
     {
         const auto x = std::round (geo.xOf (frequency)) + 0.5f;
         drawDottedLine (g, { x, 4.0f, x, geo.height - 4.0f });
-        drawScreenText (g, label, { x - 30.0f, geo.height - 19.0f, 60.0f, 18.0f }, juce::Justification::centred, 12.5f, 2, 0.5f);
+        drawScreenText (g, label, { x - 30.0f, geo.height - 19.0f, 60.0f, 18.0f }, juce::Justification::centred, 12.5f,
+                        2, 0.5f);
     }
 
     for (int k = 1; k <= 3; ++k)
@@ -265,7 +266,8 @@ void EmberScreen::paintGrid (juce::Graphics& g, const Geometry& geo) const
         const auto seconds = (float) k * geo.yMax / 4.0f;
         const auto y = std::round (geo.yOf (seconds)) + 0.5f;
         drawDottedLine (g, { 4.0f, y, geo.width - 4.0f, y });
-        drawScreenText (g, secondsLabel (seconds), { 8.0f, y - 13.0f, 60.0f, 18.0f }, juce::Justification::centredLeft, 12.0f, 2, 0.45f);
+        drawScreenText (g, secondsLabel (seconds), { 8.0f, y - 13.0f, 60.0f, 18.0f }, juce::Justification::centredLeft,
+                        12.0f, 2, 0.45f);
     }
 }
 
@@ -291,14 +293,16 @@ void EmberScreen::paintCurve (juce::Graphics& g, const Geometry& geo) const
         fill.lineTo (box.getX(), geo.baseline());
         fill.closeSubPath();
         const juce::Colour haze { 200, 200, 210 };
-        g.setGradientFill (juce::ColourGradient::vertical (haze.withAlpha (0.13f), box.getY(), haze.withAlpha (0.0f), geo.baseline()));
+        g.setGradientFill (
+            juce::ColourGradient::vertical (haze.withAlpha (0.13f), box.getY(), haze.withAlpha (0.0f), geo.baseline()));
         g.fillPath (fill);
     }
 
     const auto stroke = [&g, &curve] (float thickness, juce::Colour colour)
     {
         g.setColour (colour);
-        g.strokePath (curve, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.strokePath (curve,
+                      juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     };
     const juce::Colour glow { 226, 228, 236 };
     stroke (4.4f, glow.withAlpha (0.04f));
@@ -324,7 +328,8 @@ void EmberScreen::paintHandlesAndReadout (juce::Graphics& g, const Geometry& geo
             g.fillEllipse (juce::Rectangle<float> (2.0f * radius + 2.0f, 2.0f * radius + 2.0f).withCentre (centre));
             g.setColour (brightInk);
             g.drawEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre), 1.5f);
-            drawScreenText (g, letters[item], juce::Rectangle<float> (36.0f, 27.0f).withCentre (centre.translated (0.0f, 0.5f)),
+            drawScreenText (g, letters[item],
+                            juce::Rectangle<float> (36.0f, 27.0f).withCentre (centre.translated (0.0f, 0.5f)),
                             juce::Justification::centred, 18.0f, 3, 1.0f, true);
         }
     }
@@ -337,8 +342,9 @@ void EmberScreen::paintHandlesAndReadout (juce::Graphics& g, const Geometry& geo
     const auto anchor = itemPosition (active) - plotArea.getPosition().toFloat();
     const auto offset = handle ? 20.0f : 8.0f, lift = handle ? 14.0f : 0.0f;
     const auto flipped = anchor.x + offset + 200.0f > geo.width;
-    const juce::Rectangle<float> box { flipped ? anchor.x - offset - 200.0f : anchor.x + offset, anchor.y - 9.0f - lift, 200.0f, 18.0f };
-    drawScreenText (g, readoutText (active), box, flipped ? juce::Justification::centredRight : juce::Justification::centredLeft, 13.0f, 3,
-                    0.95f);
+    const juce::Rectangle<float> box { flipped ? anchor.x - offset - 200.0f : anchor.x + offset, anchor.y - 9.0f - lift,
+                                       200.0f, 18.0f };
+    drawScreenText (g, readoutText (active), box,
+                    flipped ? juce::Justification::centredRight : juce::Justification::centredLeft, 13.0f, 3, 0.95f);
 }
 } // namespace ember

@@ -1,6 +1,6 @@
 // Where the reverb's engine and its editor meet: the processor a host creates and the window
 // it opens. Neither ember/dsp nor ember/gui includes the other's side; only this file joins them.
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
 
 juce::AudioProcessorEditor* ember::EmberProcessor::createEditor()
@@ -10,7 +10,4 @@ juce::AudioProcessorEditor* ember::EmberProcessor::createEditor()
     return new EmberEditor (*this);
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new ember::EmberProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new ember::EmberProcessor(); }

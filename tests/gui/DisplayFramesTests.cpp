@@ -2,7 +2,7 @@
 #include "atlas/gui/ToggleChip.h"
 #include "atlas/gui/onyx/OutputStrip.h"
 #include "atlas/processor/LevelMeterSource.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "tests/gui/support/MouseEvents.h"
 #include "tests/support/ParameterAccess.h"
 #include "tools/hosting/BundleHost.h"
@@ -24,8 +24,7 @@ using tundra::hosting::dispatchMessagesUntil;
 void deliverPostedMessages()
 {
     for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
+    {}
 }
 
 /** A knob, a chip and a meter in a window of their own, so that the window's display frames
@@ -49,8 +48,9 @@ protected:
     /** One block of both channels peaking at gain, added as the audio thread adds it. */
     void play (float gain)
     {
-        std::thread audio ([this, gain]
-        {
+        std::thread audio (
+            [this, gain]
+            {
             juce::AudioBuffer<float> block (2, 256);
             block.clear();
             block.setSample (0, 100, gain);
@@ -63,7 +63,8 @@ protected:
     ember::EmberProcessor processor;
     atlas::LevelMeterSource source;
     juce::Component window;
-    atlas::Knob knob { *processor.getValueTreeState().getParameter ("mix"), nullptr, "Mix", atlas::Knob::Style::unipolar };
+    atlas::Knob knob { *processor.getValueTreeState().getParameter ("mix"), nullptr, "Mix",
+                       atlas::Knob::Style::unipolar };
     atlas::ToggleChip chip { "Freeze", processor.getValueTreeState().getParameter ("freeze"), nullptr };
     atlas::onyx::OutputStrip strip { source, std::vector<juce::Component*>(), "Peak" };
 };
@@ -81,8 +82,9 @@ TEST_F (DisplayFramesTest, ControlsAtRestTakeNoFramesAndEveryAnimationTakesThemU
     // Automation, from another thread: the dial glides to the new value and rests again.
     std::thread audio ([this] { tundra::test::setPlainValue (processor.getValueTreeState(), "mix", 20.0f); });
     audio.join();
-    EXPECT_TRUE (dispatchMessagesUntil ([this] { return knob.displayAnim.current == knob.value && knob.displayAnim.current < 0.5f
-                                                        && ! knob.isAnimating(); }));
+    EXPECT_TRUE (dispatchMessagesUntil (
+        [this]
+        { return knob.displayAnim.current == knob.value && knob.displayAnim.current < 0.5f && ! knob.isAnimating(); }));
 
     chip.setOn (true);
     EXPECT_TRUE (chip.isAnimating());

@@ -25,7 +25,8 @@ bool isInteractive (Role role)
 }
 
 /** Every handler under root, each with the one it hangs from. */
-void walk (juce::AccessibilityHandler& root, std::vector<std::pair<juce::AccessibilityHandler*, juce::AccessibilityHandler*>>& found)
+void walk (juce::AccessibilityHandler& root,
+           std::vector<std::pair<juce::AccessibilityHandler*, juce::AccessibilityHandler*>>& found)
 {
     for (auto* child : root.getChildren())
     {
@@ -91,7 +92,8 @@ TEST_F (EditorAccessibility, EveryControlIsTitledUniquelyDescribedAndShowsItsPai
         }
         if (role == Role::button || role == Role::toggleButton)
         {
-            EXPECT_TRUE (handler->getActions().contains (juce::AccessibilityActionType::press)) << name << " cannot be pressed";
+            EXPECT_TRUE (handler->getActions().contains (juce::AccessibilityActionType::press))
+                << name << " cannot be pressed";
         }
         const auto painted = paintedValue (component);
         if (value != nullptr && painted.has_value())
@@ -137,7 +139,8 @@ TEST_F (EditorAccessibility, TheBrowserShowsItsRowsAndThePresetFieldItsName)
     auto* fieldHandler = header.getPresetField().getAccessibilityHandler();
     ASSERT_NE (fieldHandler, nullptr);
     EXPECT_EQ (fieldHandler->getRole(), Role::comboBox);
-    EXPECT_EQ (fieldHandler->getValueInterface()->getCurrentValueAsString(), processor.getPresetManager().getCurrentPresetName());
+    EXPECT_EQ (fieldHandler->getValueInterface()->getCurrentValueAsString(),
+               processor.getPresetManager().getCurrentPresetName());
 
     ASSERT_TRUE (fieldHandler->getActions().invoke (juce::AccessibilityActionType::press));
     auto* browser = header.getBrowser();
@@ -156,7 +159,8 @@ TEST_F (EditorAccessibility, TheBrowserShowsItsRowsAndThePresetFieldItsName)
     for (int row = 0; row < juce::jmin (browser->getNumRows(), browser->list.getNumRowsOnScreen()); ++row)
     {
         const auto painted = browser->rows[(size_t) row].text;
-        EXPECT_TRUE (std::any_of (rows.begin(), rows.end(), [&] (const juce::String& title) {
+        EXPECT_TRUE (std::any_of (rows.begin(), rows.end(),
+                                  [&] (const juce::String& title) {
             return title == painted || title.startsWith (painted + ", ");
         })) << painted;
     }
@@ -290,7 +294,8 @@ TEST_F (EditorAccessibility, AScreenReaderReadsTheControlsInTheTabOrder)
 TEST_F (EditorAccessibility, EveryKindOfControlAnnouncesItsChanges)
 {
     std::vector<std::pair<juce::Component*, juce::AccessibilityEvent>> heard;
-    const atlas::AnnouncementObserver observer ([&] (juce::Component& c, juce::AccessibilityEvent e) { heard.emplace_back (&c, e); });
+    const atlas::AnnouncementObserver observer ([&] (juce::Component& c, juce::AccessibilityEvent e)
+                                                { heard.emplace_back (&c, e); });
     auto& plates = editor->getPlates();
     auto& header = editor->getHeader();
     auto& state = processor.getValueTreeState();
@@ -306,24 +311,36 @@ TEST_F (EditorAccessibility, EveryKindOfControlAnnouncesItsChanges)
         Event event;
     };
     const Case cases[] {
-        { "a knob arrowed", *plates.findKnob ("decay"), [&] { focusOn (*plates.findKnob ("decay")); press (juce::KeyPress::upKey); }, Event::valueChanged },
+        { "a knob arrowed", *plates.findKnob ("decay"),
+          [&]
+          {
+        focusOn (*plates.findKnob ("decay"));
+        press (juce::KeyPress::upKey);
+         },
+          Event::valueChanged },
         { "a knob automated", *plates.findKnob ("mix"), setParameter ("mix", 0.1f), Event::valueChanged },
         { "a handle", editor->getScreen().getItemControl (ember::EmberScreen::highHandle),
-          [&] { setParameter ("highDecay", 0.2f)(); editor->getScreen().refresh(); }, Event::valueChanged },
+          [&]
+          {
+        setParameter ("highDecay", 0.2f)();
+        editor->getScreen().refresh();
+         },
+          Event::valueChanged },
         { "Style", plates.getStyleDropdown(), setParameter ("style", 1.0f), Event::valueChanged },
         { "a chip", editor->getBypassChip(), [&] { editor->getBypassChip().toggle(); }, Event::valueChanged },
         { "a key", plates.getFreezeKey(), setParameter ("freeze", 1.0f), Event::valueChanged },
-        { "the preset field", header.getPresetField(), [&] { processor.getPresetManager().loadPreset (processor.getPresetManager().getCurrentIndex() + 1); }, Event::valueChanged },
-        { "the Match chip's caption", editor->getMatchChip(), [&] { editor->getMatchChip().toggle(); }, Event::titleChanged },
-    };
+        { "the preset field", header.getPresetField(),
+          [&] { processor.getPresetManager().loadPreset (processor.getPresetManager().getCurrentIndex() + 1); },
+          Event::valueChanged },
+        { "the Match chip's caption", editor->getMatchChip(), [&] { editor->getMatchChip().toggle(); },
+          Event::titleChanged },
+        };
     for (const auto& c : cases)
     {
         heard.clear();
         c.change();
         const auto announced = [&]
-        {
-            return std::find (heard.begin(), heard.end(), std::make_pair (&c.control, c.event)) != heard.end();
-        };
+        { return std::find (heard.begin(), heard.end(), std::make_pair (&c.control, c.event)) != heard.end(); };
         EXPECT_TRUE (tundra::test::dispatchMessagesUntil (announced)) << c.name;
     }
 }

@@ -1,7 +1,7 @@
 // Where the keyboard goes as the user comes and goes: in by a click on the background or by Tab,
 // back to the host by Escape, and never to nothing when a text entry or prompt closes or the
 // control that has it is disabled.
-#include "ember/dsp/ParameterLayout.h"
+#include "ember/plugin/ParameterLayout.h"
 #include "tests/gui/support/OpenEditor.h"
 
 namespace
@@ -122,14 +122,16 @@ TEST_F (EditorFocus, ADisabledControlHandsTheKeyboardToTheNextOne)
 {
     auto* freeze = processor.getValueTreeState().getParameter (ember::ids::freeze);
     auto& screen = editor->getScreen();
-    juce::Component* const controls[] { &knob (ember::ids::decay), &screen.getItemControl (ember::EmberScreen::midHandle),
+    juce::Component* const controls[] { &knob (ember::ids::decay),
+                                        &screen.getItemControl (ember::EmberScreen::midHandle),
                                         &screen.getItemControl (ember::EmberScreen::lowHandle) };
     // The screen takes the parameters on a display frame, which a display may not send (Wine):
     // asked directly too, as a frame would.
     const auto enabledBecomes = [&] (juce::Component* control, bool enabled)
     {
-        return tundra::test::dispatchMessagesUntil ([&]
-        {
+        return tundra::test::dispatchMessagesUntil (
+            [&]
+            {
             screen.refresh();
             return control->isEnabled() == enabled;
         });
@@ -166,7 +168,8 @@ TEST_F (EditorFocus, ModifiedKeysPassOnAndTheMouseOnlyActionsHaveKeys)
     EXPECT_TRUE (press (Key (Key::F10Key, Mods::shiftModifier, 0)));
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1) << "the knob's menu is open";
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (tundra::test::dispatchMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+    ASSERT_TRUE (tundra::test::dispatchMessagesUntil (
+        [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
 
     ASSERT_TRUE (focusOn (editor->getBypassChip()));
     EXPECT_TRUE (press (Key (Key::returnKey, Mods::shiftModifier, 0)));

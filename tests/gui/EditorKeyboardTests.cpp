@@ -2,7 +2,7 @@
 // peer, so focus, Tab and the keys travel the real component tree.
 #include "atlas/gui/IconButton.h"
 #include "atlas/gui/shell/PresetBrowser.h"
-#include "ember/dsp/ParameterLayout.h"
+#include "ember/plugin/ParameterLayout.h"
 #include "tests/gui/support/OpenEditor.h"
 
 #include <functional>
@@ -37,11 +37,42 @@ protected:
 TEST_F (EditorKeyboard, TabWalksEveryControlInReadingOrderAndComesRound)
 {
     const juce::StringArray expected {
-        "Preset", "Previous preset", "Next preset", "Save", "Undo", "Redo", "A", "B", "Copy A to B (or B to A)", "Settings",
-        "Low Decay handle (L)", "Decay handle (M)", "High Decay handle (H)", "Low Cut line", "High Cut line",
-        "Style", "Freeze", "Decay", "Size", "Predelay", "Early", "Diffusion", "Mod",
-        "Low Decay", "High Decay", "Low Cut", "High Cut", "Width", "Ducking", "Mix", "Output meter", "Output",
-        "Equal Power", "Match", "Delta", "Bypass", // Ext SC waits for Ducking
+        "Preset",
+        "Previous preset",
+        "Next preset",
+        "Save",
+        "Undo",
+        "Redo",
+        "A",
+        "B",
+        "Copy A to B (or B to A)",
+        "Settings",
+        "Low Decay handle (L)",
+        "Decay handle (M)",
+        "High Decay handle (H)",
+        "Low Cut line",
+        "High Cut line",
+        "Style",
+        "Freeze",
+        "Decay",
+        "Size",
+        "Predelay",
+        "Early",
+        "Diffusion",
+        "Mod",
+        "Low Decay",
+        "High Decay",
+        "Low Cut",
+        "High Cut",
+        "Width",
+        "Ducking",
+        "Mix",
+        "Output meter",
+        "Output",
+        "Equal Power",
+        "Match",
+        "Delta",
+        "Bypass", // Ext SC waits for Ducking
     };
     EXPECT_EQ (tabWalk (false).joinIntoString (", "), expected.joinIntoString (", "));
 
@@ -62,8 +93,9 @@ TEST_F (EditorKeyboard, AClickLeavesTheKeysToTheHost)
     const std::pair<const char*, juce::Component*> controls[] { { "a knob", plates.findKnob (ember::ids::decay) },
                                                                 { "a chip", &editor->getBypassChip() },
                                                                 { "a header chip", &header.getChipB() } };
-    const juce::KeyPress keys[] { Key (Key::spaceKey), Key (Key::returnKey), Key (Key::upKey),       Key (Key::rightKey),
-                                  Key (Key::deleteKey), Key (Key::backspaceKey), Key (Key::homeKey), Key (Key::pageUpKey) };
+    const juce::KeyPress keys[] { Key (Key::spaceKey), Key (Key::returnKey), Key (Key::upKey),
+                                  Key (Key::rightKey), Key (Key::deleteKey), Key (Key::backspaceKey),
+                                  Key (Key::homeKey),  Key (Key::pageUpKey) };
     for (const auto& [name, control] : controls)
     {
         ASSERT_NE (control, nullptr) << name;
@@ -112,7 +144,10 @@ TEST_F (EditorKeyboard, EveryKindOfControlAnswersItsKeys)
     float start = 0.0f;
     int index = 0;
     const auto remember = [&] (const char* id) { return [&, id] { start = plain (id); }; };
-    const auto knob = [&] (const char* id) { return [&plates, id]() -> juce::Component& { return *plates.findKnob (id); }; };
+    const auto knob = [&] (const char* id)
+    {
+        return [&plates, id]() -> juce::Component& { return *plates.findKnob (id); };
+    };
     const auto moved = [&] (const char* id, int direction)
     { return [&, id, direction] { return direction > 0 ? plain (id) > start : plain (id) < start; }; };
     const auto at = [&] (const char* id, float value) { return [&, id, value] { return plain (id) == value; }; };
@@ -127,15 +162,25 @@ TEST_F (EditorKeyboard, EveryKindOfControlAnswersItsKeys)
         { "knob home", knob ("predelay"), Key (Key::homeKey), none, at ("predelay", range ("predelay").start) },
         { "knob end", knob ("modulation"), Key (Key::endKey), none, at ("modulation", range ("modulation").end) },
         { "knob delete", knob ("decay"), Key (Key::deleteKey), none,
-          [&] { return plain ("decay") == state.getParameter ("decay")->convertFrom0to1 (state.getParameter ("decay")->getDefaultValue()); } },
-        { "output knob up", [&]() -> juce::Component& { return editor->getOutputKnob(); }, Key (Key::upKey), remember ("output"), moved ("output", +1) },
-        { "style down", [&]() -> juce::Component& { return plates.getStyleDropdown(); }, Key (Key::downKey), remember ("style"), moved ("style", +1) },
-        { "freeze space", [&]() -> juce::Component& { return plates.getFreezeKey(); }, Key (Key::spaceKey), none, at ("freeze", 1.0f) },
-        { "freeze return", [&]() -> juce::Component& { return plates.getFreezeKey(); }, Key (Key::returnKey), none, at ("freeze", 0.0f) },
-        { "equal power space", [&]() -> juce::Component& { return editor->getEqualPowerChip(); }, Key (Key::spaceKey), remember ("levelMatch"),
-          [&] { return plain ("levelMatch") != start; } },
-        { "bypass return", [&]() -> juce::Component& { return editor->getBypassChip(); }, Key (Key::returnKey), none, at ("bypass", 1.0f) },
-        { "bypass space", [&]() -> juce::Component& { return editor->getBypassChip(); }, Key (Key::spaceKey), none, at ("bypass", 0.0f) },
+          [&]
+          {
+        return plain ("decay")
+               == state.getParameter ("decay")->convertFrom0to1 (state.getParameter ("decay")->getDefaultValue());
+         } },
+        { "output knob up", [&]() -> juce::Component& { return editor->getOutputKnob(); }, Key (Key::upKey),
+          remember ("output"), moved ("output", +1) },
+        { "style down", [&]() -> juce::Component& { return plates.getStyleDropdown(); }, Key (Key::downKey),
+          remember ("style"), moved ("style", +1) },
+        { "freeze space", [&]() -> juce::Component& { return plates.getFreezeKey(); }, Key (Key::spaceKey), none,
+          at ("freeze", 1.0f) },
+        { "freeze return", [&]() -> juce::Component& { return plates.getFreezeKey(); }, Key (Key::returnKey), none,
+          at ("freeze", 0.0f) },
+        { "equal power space", [&]() -> juce::Component& { return editor->getEqualPowerChip(); }, Key (Key::spaceKey),
+          remember ("levelMatch"), [&] { return plain ("levelMatch") != start; } },
+        { "bypass return", [&]() -> juce::Component& { return editor->getBypassChip(); }, Key (Key::returnKey), none,
+          at ("bypass", 1.0f) },
+        { "bypass space", [&]() -> juce::Component& { return editor->getBypassChip(); }, Key (Key::spaceKey), none,
+          at ("bypass", 0.0f) },
         { "delta", [&]() -> juce::Component& { return editor->getDeltaChip(); }, Key (Key::returnKey), none,
           [&] { return processor.deltaEnabled.load(); } },
         { "match", [&]() -> juce::Component& { return editor->getMatchChip(); }, Key (Key::spaceKey), none,
@@ -147,12 +192,12 @@ TEST_F (EditorKeyboard, EveryKindOfControlAnswersItsKeys)
         { "undo", [&]() -> juce::Component& { return header.getUndoButton(); }, Key (Key::returnKey),
           [&]
           {
-              auto* p = state.getParameter ("size");
-              start = plain ("size");
-              p->beginChangeGesture();
-              p->setValueNotifyingHost (0.9f);
-              p->endChangeGesture();
-          },
+        auto* p = state.getParameter ("size");
+        start = plain ("size");
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (0.9f);
+        p->endChangeGesture();
+         },
           [&] { return plain ("size") == start; } },
         { "redo", [&]() -> juce::Component& { return header.getRedoButton(); }, Key (Key::returnKey), remember ("size"),
           [&] { return plain ("size") != start; } },
@@ -162,7 +207,7 @@ TEST_F (EditorKeyboard, EveryKindOfControlAnswersItsKeys)
           [&] { return processor.getABCompare().getActive() == 0; } },
         { "preset field", [&]() -> juce::Component& { return header.getPresetField(); }, Key (Key::returnKey), none,
           [&] { return header.getBrowser() != nullptr; } },
-    };
+        };
 
     for (const auto& c : cases)
     {
@@ -170,7 +215,8 @@ TEST_F (EditorKeyboard, EveryKindOfControlAnswersItsKeys)
         c.before();
         // The header hears of undo by message: a button acts once it is clickable.
         auto* button = dynamic_cast<atlas::IconButton*> (&c.control());
-        ASSERT_TRUE (tundra::test::dispatchMessagesUntil ([&] { return button == nullptr || button->clickable; })) << c.name;
+        ASSERT_TRUE (tundra::test::dispatchMessagesUntil ([&] { return button == nullptr || button->clickable; }))
+            << c.name;
         EXPECT_TRUE (press (c.key)) << c.name << ": the key is taken";
         EXPECT_TRUE (c.happened()) << c.name;
         header.closePresetBrowser();
@@ -221,7 +267,8 @@ TEST_F (EditorKeyboard, TheBrowserKeepsTheKeyboardWhileOpenAndGivesItBack)
     press (Key::returnKey);
     EXPECT_EQ (processor.getPresetManager().getCurrentPresetName(), "Init");
     press (Key::escapeKey);
-    EXPECT_TRUE (tundra::test::dispatchMessagesUntil ([&] { return header.getBrowser() == nullptr; })) << "the browser stayed open";
+    EXPECT_TRUE (tundra::test::dispatchMessagesUntil ([&] { return header.getBrowser() == nullptr; }))
+        << "the browser stayed open";
     EXPECT_EQ (focused(), &field);
 }
 } // namespace

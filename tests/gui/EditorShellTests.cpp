@@ -2,7 +2,7 @@
 #include "atlas/gui/Palette.h"
 #include "atlas/gui/StoredSkin.h"
 #include "atlas/gui/shell/AtlasEditor.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
 #include "tests/gui/support/MouseEvents.h"
 
@@ -52,7 +52,10 @@ protected:
         return *editor;
     }
 
-    void setStoredScale (juce::var scale) { processor.getValueTreeState().state.setProperty ("uiScale", scale, nullptr); }
+    void setStoredScale (juce::var scale)
+    {
+        processor.getValueTreeState().state.setProperty ("uiScale", scale, nullptr);
+    }
 
     /** Where the content appears in the editor's coordinates. */
     juce::Rectangle<int> shownContent() const
@@ -60,10 +63,7 @@ protected:
         return editor->getLocalArea (&editor->getContent(), editor->getContent().getLocalBounds());
     }
 
-    juce::MouseEvent mouseOver (juce::Component& c)
-    {
-        return tundra::test::mouseEventAt (c, {}, {}, 0);
-    }
+    juce::MouseEvent mouseOver (juce::Component& c) { return tundra::test::mouseEventAt (c, {}, {}, 0); }
 
     ember::EmberProcessor processor;
     std::unique_ptr<ShellWithPanel> editor;
@@ -77,8 +77,11 @@ TEST_F (EditorShellTest, OpensAtTheSavedScaleWithinItsLimits)
         int width, height;
     };
     const Case cases[] {
-        { {}, 820, 620 },     { 1.25, 1025, 775 },  { 0.4, 492, 372 },
-        { 5.0, 2460, 1860 }, { std::numeric_limits<double>::quiet_NaN(), 820, 620 },
+        { {}, 820, 620 },
+        { 1.25, 1025, 775 },
+        { 0.4, 492, 372 },
+        { 5.0, 2460, 1860 },
+        { std::numeric_limits<double>::quiet_NaN(), 820, 620 },
     };
     for (const auto& c : cases)
     {
@@ -89,7 +92,8 @@ TEST_F (EditorShellTest, OpensAtTheSavedScaleWithinItsLimits)
         open();
         EXPECT_EQ (editor->getWidth(), c.width) << c.stored.toString();
         EXPECT_EQ (editor->getHeight(), c.height) << c.stored.toString();
-        EXPECT_TRUE (within1Pixel (shownContent(), editor->getLocalBounds())) << "the content fills a window of the design's shape";
+        EXPECT_TRUE (within1Pixel (shownContent(), editor->getLocalBounds()))
+            << "the content fills a window of the design's shape";
         editor.reset();
     }
 }
@@ -142,7 +146,7 @@ TEST_F (EditorShellTest, AHostThatInsistsOnItsSizeIsAnsweredOnce)
     open();
     editor->stableScale = 1.0f;
     editor->setSize (1000, 620);
-    editor->settleResize(); // asks for 1000 x 756
+    editor->settleResize();      // asks for 1000 x 756
     editor->setSize (1000, 620); // the host says no
     editor->settleResize();
     editor->settleResize();
@@ -286,8 +290,12 @@ TEST (MatchLabel, RoundsToHalfDecibelsWithASign)
         const char* label;
     };
     const Case cases[] {
-        { false, -3.0f, "Match" },     { true, 0.0f, "Match 0.0" },   { true, -0.2f, "Match 0.0" },
-        { true, -0.3f, "Match -0.5" }, { true, 1.26f, "Match +1.5" }, { true, -2.26f, "Match -2.5" },
+        { false, -3.0f, "Match" },
+        { true, 0.0f, "Match 0.0" },
+        { true, -0.2f, "Match 0.0" },
+        { true, -0.3f, "Match -0.5" },
+        { true, 1.26f, "Match +1.5" },
+        { true, -2.26f, "Match -2.5" },
         { true, std::numeric_limits<float>::quiet_NaN(), "Match 0.0" },
     };
     for (const auto& c : cases)

@@ -1,6 +1,6 @@
 #include "atlas/gui/onyx/Finish.h"
-#include "ember/dsp/EmberProcessor.h"
-#include "ember/dsp/ParameterLayout.h"
+#include "ember/plugin/EmberProcessor.h"
+#include "ember/plugin/ParameterLayout.h"
 #include "ember/gui/EmberEditor.h"
 #include "tests/support/MenuItems.h"
 #include "tests/support/ParameterAccess.h"

@@ -2,7 +2,7 @@
 // same items from the keyboard and for screen readers.
 #include "atlas/gui/Help.h"
 #include "atlas/gui/Palette.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberScreen.h"
 #include "gallery/Gallery.h"
 #include "tests/gui/support/OpenEditor.h"
@@ -28,8 +28,10 @@ const Mods leftShift { Mods::leftButtonModifier | Mods::shiftModifier };
 const Mods right { Mods::rightButtonModifier };
 
 /** Each item and the parameter it sets, in the screen's order. */
-const std::pair<int, const char*> itemIds[] { { Screen::lowHandle, "lowDecay" }, { Screen::midHandle, "decay" },
-                                              { Screen::highHandle, "highDecay" }, { Screen::lowCutLine, "lowCut" },
+const std::pair<int, const char*> itemIds[] { { Screen::lowHandle, "lowDecay" },
+                                              { Screen::midHandle, "decay" },
+                                              { Screen::highHandle, "highDecay" },
+                                              { Screen::lowCutLine, "lowCut" },
                                               { Screen::highCutLine, "highCut" } };
 
 /** Counts the gestures begun and ended on the parameters it listens to. */
@@ -47,7 +49,11 @@ protected:
     {
         atlas::applySkin (atlas::Skin::onyx, {});
         processor.setRateAndBufferSizeDetails (48000.0, 512);
-        moveTo ({ { "decay", 2.2f }, { "lowDecay", 1.2f }, { "highDecay", 0.5f }, { "lowCut", 120.0f }, { "highCut", 12000.0f } });
+        moveTo ({ { "decay", 2.2f },
+                  { "lowDecay", 1.2f },
+                  { "highDecay", 0.5f },
+                  { "lowCut", 120.0f },
+                  { "highCut", 12000.0f } });
         undo().clearUndoHistory();
 
         screen = std::make_unique<Screen> (processor);
@@ -124,9 +130,11 @@ protected:
         const auto centre = screen->itemPosition (item);
         const auto ring = juce::Rectangle<float> (32.0f, 32.0f).withCentre (centre);
         if (! screen->getPlotArea().toFloat().contains (ring))
-            return ::testing::AssertionFailure() << "handle at " << centre.toString() << ", axis " << screen->getTimeAxisTop() << " s";
+            return ::testing::AssertionFailure()
+                   << "handle at " << centre.toString() << ", axis " << screen->getTimeAxisTop() << " s";
         if (! screen->getItemControl (item).getBounds().toFloat().contains (centre))
-            return ::testing::AssertionFailure() << "its control is at " << screen->getItemControl (item).getBounds().toString();
+            return ::testing::AssertionFailure()
+                   << "its control is at " << screen->getItemControl (item).getBounds().toString();
         return ::testing::AssertionSuccess();
     }
 
@@ -162,11 +170,12 @@ TEST_F (EmberScreenTest, TheAxisKeepsTheCurveWithinFourFifthsAndReaches120Second
     {
         float decay, lowDecay, highDecay, expectedTop;
     };
-    for (const auto& c : { Case { 0.1f, 1.0f, 1.0f, 0.4f }, Case { 2.2f, 1.2f, 0.5f, 4.0f }, Case { 20.0f, 1.0f, 1.0f, 40.0f },
-                           Case { 20.0f, 4.0f, 1.5f, 120.0f } })
+    for (const auto& c : { Case { 0.1f, 1.0f, 1.0f, 0.4f }, Case { 2.2f, 1.2f, 0.5f, 4.0f },
+                           Case { 20.0f, 1.0f, 1.0f, 40.0f }, Case { 20.0f, 4.0f, 1.5f, 120.0f } })
     {
         set ({ { "decay", c.decay }, { "lowDecay", c.lowDecay }, { "highDecay", c.highDecay } });
-        EXPECT_EQ (screen->getTimeAxisTop(), c.expectedTop) << c.decay << " s, low x" << c.lowDecay << ", high x" << c.highDecay;
+        EXPECT_EQ (screen->getTimeAxisTop(), c.expectedTop)
+            << c.decay << " s, low x" << c.lowDecay << ", high x" << c.highDecay;
     }
     EXPECT_GT (screen->getModel().reverbTimeAt (40.0), 64.0) << "the longest case is beyond what 80 s holds";
 }
@@ -191,7 +200,8 @@ TEST_F (EmberScreenTest, BeforeTheProcessorKnowsItsRateTheCurveIsDrawnFor48kHz)
     auto at48k = unpreparedScreen.getSnapshot();
     at48k.sampleRate = 48000.0f;
     for (const auto frequency : { 125.0, 6000.0, 15000.0 })
-        EXPECT_EQ (unpreparedScreen.getModel().reverbTimeAt (frequency), ember::buildDecayModel (at48k).reverbTimeAt (frequency));
+        EXPECT_EQ (unpreparedScreen.getModel().reverbTimeAt (frequency),
+                   ember::buildDecayModel (at48k).reverbTimeAt (frequency));
 }
 
 TEST_F (EmberScreenTest, StyleSizeOrModulationAloneChangeTheCurve)
@@ -219,11 +229,11 @@ TEST_F (EmberScreenTest, OneDragOfMReachesEitherEndOfDecayWithinTheScreensHeight
         moveBy ({ 0.0f, c.step }, 100, left,
                 [&]
                 {
-                    travel += std::abs (c.step);
-                    EXPECT_TRUE (handleInPlot (Screen::midHandle)) << "at " << plainValue (state(), "decay") << " s";
-                    if (travelToEnd < 0.0f && plainValue (state(), "decay") == c.end)
-                        travelToEnd = travel;
-                });
+            travel += std::abs (c.step);
+            EXPECT_TRUE (handleInPlot (Screen::midHandle)) << "at " << plainValue (state(), "decay") << " s";
+            if (travelToEnd < 0.0f && plainValue (state(), "decay") == c.end)
+                travelToEnd = travel;
+        });
         release();
         EXPECT_EQ (plainValue (state(), "decay"), c.end);
         EXPECT_GT (travelToEnd, 0.0f);
@@ -244,7 +254,8 @@ TEST_F (EmberScreenTest, OneDragOfLOrHSweepsItsWholeRangeAndTheTimeNeverFallsAsT
         float minimum, maximum;
         double frequency;
     };
-    for (const auto& c : { Case { Screen::lowHandle, "lowDecay", 0.25f, 4.0f, 80.0 }, Case { Screen::highHandle, "highDecay", 0.1f, 1.5f, 9000.0 } })
+    for (const auto& c : { Case { Screen::lowHandle, "lowDecay", 0.25f, 4.0f, 80.0 },
+                           Case { Screen::highHandle, "highDecay", 0.1f, 1.5f, 9000.0 } })
     {
         std::vector<std::pair<float, double>> path; // the value and the time at the handle, step by step
         const auto record = [&]
@@ -264,7 +275,8 @@ TEST_F (EmberScreenTest, OneDragOfLOrHSweepsItsWholeRangeAndTheTimeNeverFallsAsT
         {
             if (path[i].first > path[i - 1].first)
             {
-                EXPECT_GE (path[i].second, path[i - 1].second) << c.id << " from " << path[i - 1].first << " to " << path[i].first;
+                EXPECT_GE (path[i].second, path[i - 1].second)
+                    << c.id << " from " << path[i - 1].first << " to " << path[i].first;
             }
         }
         EXPECT_EQ (undoSteps(), 1) << c.id;
@@ -282,8 +294,10 @@ TEST_F (EmberScreenTest, DraggingLOrHToEitherEndKeepsTheWholeCurveInViewAndLetsG
         float step, end;
     };
     // Steps of a pixel, so that where the value stops at its end the pointer is within a pixel of it.
-    for (const auto& c : { Case { Screen::lowHandle, "lowDecay", 1.0f, 0.25f }, Case { Screen::lowHandle, "lowDecay", -1.0f, 4.0f },
-                           Case { Screen::highHandle, "highDecay", 1.0f, 0.1f }, Case { Screen::highHandle, "highDecay", -1.0f, 1.5f } })
+    for (const auto& c :
+         { Case { Screen::lowHandle, "lowDecay", 1.0f, 0.25f }, Case { Screen::lowHandle, "lowDecay", -1.0f, 4.0f },
+           Case { Screen::highHandle, "highDecay", 1.0f, 0.1f },
+           Case { Screen::highHandle, "highDecay", -1.0f, 1.5f } })
     {
         press (c.item);
         std::string firstOutOfPlot;
@@ -292,7 +306,8 @@ TEST_F (EmberScreenTest, DraggingLOrHToEitherEndKeepsTheWholeCurveInViewAndLetsG
             moveBy ({ 0.0f, c.step }, 1);
             for (const auto item : { Screen::lowHandle, Screen::midHandle, Screen::highHandle })
                 if (const auto inPlot = handleInPlot (item); ! inPlot && firstOutOfPlot.empty())
-                    firstOutOfPlot = "item " + std::to_string (item) + " at " + std::to_string (plainValue (state(), c.id)) + ": " + inPlot.message();
+                    firstOutOfPlot = "item " + std::to_string (item) + " at "
+                                     + std::to_string (plainValue (state(), c.id)) + ": " + inPlot.message();
         }
         EXPECT_EQ (firstOutOfPlot, "") << c.id << " towards " << c.end;
         EXPECT_EQ (plainValue (state(), c.id), c.end);
@@ -300,7 +315,8 @@ TEST_F (EmberScreenTest, DraggingLOrHToEitherEndKeepsTheWholeCurveInViewAndLetsG
         release();
         screen->refresh();
         EXPECT_NEAR (screen->itemPosition (c.item).y, pointer.y, 1.0f)
-            << c.id << " let go at " << c.end << ", the axis from " << axisAtTheEnd << " s to " << screen->getTimeAxisTop() << " s";
+            << c.id << " let go at " << c.end << ", the axis from " << axisAtTheEnd << " s to "
+            << screen->getTimeAxisTop() << " s";
         undo().undo();
         screen->refresh();
     }
@@ -350,7 +366,10 @@ TEST_F (EmberScreenTest, EveryDragIsOneUndoStepBackToWhereItBegan)
         for (const auto distance : { 3.0f, -7.0f })
         {
             const auto start = plainValue (state(), id);
-            drag (item, item == Screen::lowCutLine || item == Screen::highCutLine ? juce::Point (distance, 0.0f) : juce::Point (0.0f, distance), 4);
+            drag (item,
+                  item == Screen::lowCutLine || item == Screen::highCutLine ? juce::Point (distance, 0.0f)
+                                                                            : juce::Point (0.0f, distance),
+                  4);
             ASSERT_NE (plainValue (state(), id), start) << id;
             EXPECT_EQ (undoSteps(), 1) << id;
             undo().undo();
@@ -393,8 +412,10 @@ TEST_F (EmberScreenTest, CutLinesStopAtTheEndsOfTheirRanges)
         const char* id;
         float end;
     };
-    for (const auto& c : { Case { Screen::lowCutLine, -40.0f, "lowCut", 20.0f }, Case { Screen::lowCutLine, 40.0f, "lowCut", 1000.0f },
-                           Case { Screen::highCutLine, -40.0f, "highCut", 1000.0f }, Case { Screen::highCutLine, 40.0f, "highCut", 20000.0f } })
+    for (const auto& c :
+         { Case { Screen::lowCutLine, -40.0f, "lowCut", 20.0f }, Case { Screen::lowCutLine, 40.0f, "lowCut", 1000.0f },
+           Case { Screen::highCutLine, -40.0f, "highCut", 1000.0f },
+           Case { Screen::highCutLine, 40.0f, "highCut", 20000.0f } })
     {
         drag (c.item, { c.step, 0.0f }, 30);
         EXPECT_FLOAT_EQ (plainValue (state(), c.id), c.end) << c.id;
@@ -424,7 +445,8 @@ TEST_F (EmberScreenTest, DoubleClickRestoresTheDefaultAsOneStep)
         const char* id;
         float moved, defaultValue;
     };
-    for (const auto& c : { Case { Screen::midHandle, "decay", 7.0f, 2.2f }, Case { Screen::lowCutLine, "lowCut", 400.0f, 120.0f } })
+    for (const auto& c :
+         { Case { Screen::midHandle, "decay", 7.0f, 2.2f }, Case { Screen::lowCutLine, "lowCut", 400.0f, 120.0f } })
     {
         set ({ { c.id, c.moved } });
         undo().clearUndoHistory();
@@ -456,7 +478,8 @@ TEST_F (EmberScreenTest, FreezeHidesTheHandlesButTheCutLinesStillMove)
         screen->mouseMove (event (screen->itemPosition (item), {}));
         EXPECT_EQ (screen->getHoverItem(), Screen::none) << "item " << item;
         EXPECT_FALSE (screen->getItemControl (item).isEnabled()) << "item " << item;
-        EXPECT_FALSE (screen->getItemControl (item).keyPressed (juce::KeyPress (juce::KeyPress::upKey))) << "item " << item;
+        EXPECT_FALSE (screen->getItemControl (item).keyPressed (juce::KeyPress (juce::KeyPress::upKey)))
+            << "item " << item;
     }
     EXPECT_EQ (undoSteps(), 0);
 
@@ -466,7 +489,8 @@ TEST_F (EmberScreenTest, FreezeHidesTheHandlesButTheCutLinesStillMove)
 //==============================================================================
 TEST_F (EmberScreenTest, EachItemIsASliderForScreenReadersOverItsItem)
 {
-    const char* const titles[] { "Low Decay handle (L)", "Decay handle (M)", "High Decay handle (H)", "Low Cut line", "High Cut line" };
+    const char* const titles[] { "Low Decay handle (L)", "Decay handle (M)", "High Decay handle (H)", "Low Cut line",
+                                 "High Cut line" };
     for (const auto& [item, id] : itemIds)
     {
         auto& control = dynamic_cast<ember::EmberScreenItem&> (screen->getItemControl (item));

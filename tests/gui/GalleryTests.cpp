@@ -13,7 +13,7 @@ const juce::File goldenFolder { TUNDRA_GOLDEN_DIR };
 
 struct Difference
 {
-    double meanDifference = 0.0;   // average over all channels and pixels, 0 ... 255
+    double meanDifference = 0.0;    // average over all channels and pixels, 0 ... 255
     double differingFraction = 0.0; // share of pixels where a channel differs by more than 48
     juce::Image picture;
 };
@@ -55,17 +55,13 @@ bool writePng (const juce::Image& image, const juce::File& file)
 
 namespace tundra
 {
-void PrintTo (const GallerySheet& sheet, std::ostream* out)
-{
-    *out << sheet.name;
-}
+void PrintTo (const GallerySheet& sheet, std::ostream* out) { *out << sheet.name; }
 } // namespace tundra
 
 namespace
 {
 class GallerySheets : public ::testing::TestWithParam<tundra::GallerySheet>
-{
-};
+{};
 
 TEST_P (GallerySheets, MatchTheirReferencePictures)
 {

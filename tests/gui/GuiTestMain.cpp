@@ -1,7 +1,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #if TUNDRA_X11_HOST
-#include "tools/editorshot/X11Host.h"
+ #include "tools/editorshot/X11Host.h"
 #endif
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "atlas/gui/shell/PresetBrowser.h"
 #include "atlas/gui/shell/AtlasEditor.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
 #include "tests/support/MenuItems.h"
 #include "tests/support/ParameterAccess.h"
@@ -19,8 +19,7 @@ namespace
 void deliverPostedMessages()
 {
     for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
+    {}
 }
 
 class HeaderBarTest : public ::testing::Test
@@ -125,7 +124,7 @@ TEST_F (HeaderBarTest, ControlsShrinkRatherThanOverlapInANarrowHeader)
         header().setSize (width, 52);
         auto& settings = header().getSettingsButton();
         juce::Component* group[] { &header().getUndoButton(), &header().getRedoButton(), &header().getChipA(),
-                                   &header().getChipB(), &header().getCopyButton(), &settings };
+                                   &header().getChipB(),      &header().getCopyButton(), &settings };
         for (size_t i = 0; i + 1 < std::size (group); ++i)
         {
             EXPECT_LE (group[i]->getRight(), group[i + 1]->getX()) << width << ": control " << i;
@@ -243,7 +242,8 @@ TEST_F (HeaderBarTest, TheSavePromptStoresAUserPreset)
     EXPECT_EQ (header().getPrompt(), nullptr);
     EXPECT_EQ (presets().getCurrentPresetName(), "My Room") << "the name is trimmed";
     const auto& entries = presets().getEntries();
-    EXPECT_TRUE (std::any_of (entries.begin(), entries.end(), [] (const auto& e) { return ! e.isFactory && e.name == "My Room"; }));
+    EXPECT_TRUE (std::any_of (entries.begin(), entries.end(),
+                              [] (const auto& e) { return ! e.isFactory && e.name == "My Room"; }));
 
     header().showSaveDialog();
     header().getPrompt()->getTextEditor ("text")->setText ("   ");

@@ -22,11 +22,13 @@ protected:
             case KeyTarget::editor: return { nullptr, nullptr };
             case KeyTarget::knob: return { editor->getPlates().findKnob ("size"), state.getParameter ("size") };
             case KeyTarget::screenHandle:
-                return { &editor->getScreen().getItemControl (ember::EmberScreen::midHandle), state.getParameter ("decay") };
+                return { &editor->getScreen().getItemControl (ember::EmberScreen::midHandle),
+                         state.getParameter ("decay") };
             case KeyTarget::button: return { &editor->getHeader().getNextButton(), nullptr };
             case KeyTarget::chip: return { &editor->getEqualPowerChip(), state.getParameter ("levelMatch") };
             case KeyTarget::bypassChip: return { &editor->getBypassChip(), state.getParameter ("bypass") };
-            case KeyTarget::choiceList: return { &editor->getPlates().getStyleDropdown(), state.getParameter ("style") };
+            case KeyTarget::choiceList:
+                return { &editor->getPlates().getStyleDropdown(), state.getParameter ("style") };
             case KeyTarget::meter: return { &editor->getOutputStrip().getMeterAccess(), nullptr };
         }
         return { nullptr, nullptr };
@@ -97,15 +99,20 @@ protected:
             {
                 setMiddle (target, *control);
                 const std::map<KeyEffect, float> expected {
-                    { KeyEffect::smallStepUp, 0.5f + atlas::smallKeyStep }, { KeyEffect::smallStepDown, 0.5f - atlas::smallKeyStep },
-                    { KeyEffect::fineStepUp, 0.5f + atlas::fineKeyStep },   { KeyEffect::fineStepDown, 0.5f - atlas::fineKeyStep },
-                    { KeyEffect::bigStepUp, 0.5f + atlas::bigKeyStep },     { KeyEffect::bigStepDown, 0.5f - atlas::bigKeyStep },
-                    { KeyEffect::toMinimum, 0.0f },                         { KeyEffect::toMaximum, 1.0f },
+                    { KeyEffect::smallStepUp, 0.5f + atlas::smallKeyStep },
+                    { KeyEffect::smallStepDown, 0.5f - atlas::smallKeyStep },
+                    { KeyEffect::fineStepUp, 0.5f + atlas::fineKeyStep },
+                    { KeyEffect::fineStepDown, 0.5f - atlas::fineKeyStep },
+                    { KeyEffect::bigStepUp, 0.5f + atlas::bigKeyStep },
+                    { KeyEffect::bigStepDown, 0.5f - atlas::bigKeyStep },
+                    { KeyEffect::toMinimum, 0.0f },
+                    { KeyEffect::toMaximum, 1.0f },
                     { KeyEffect::resetToDefault, parameter->getDefaultValue() },
                 };
                 const auto want = expected.at (binding.effect);
                 const auto taken = press (key);
-                return result (taken && near (value(), want), "value " + juce::String (value()) + ", not " + juce::String (want));
+                return result (taken && near (value(), want),
+                               "value " + juce::String (value()) + ", not " + juce::String (want));
             }
             case KeyEffect::typeValue:
             {
@@ -118,9 +125,7 @@ protected:
                 dynamic_cast<atlas::Knob&> (*control).hideTextEntry();
                 return result (open, "no typed-value field took the keyboard");
             }
-            case KeyEffect::valueMenu:
-                press (key);
-                return result (menuWasOpen(), "no menu opened");
+            case KeyEffect::valueMenu: press (key); return result (menuWasOpen(), "no menu opened");
             case KeyEffect::press:
             {
                 if (target == KeyTarget::choiceList)
@@ -160,7 +165,8 @@ protected:
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (2.0f));
                 const auto taken = press (key);
                 const auto want = binding.effect == KeyEffect::nextChoice ? 3.0f : 1.0f;
-                return result (taken && near (parameter->convertFrom0to1 (value()), want), "choice " + parameter->getCurrentValueAsText());
+                return result (taken && near (parameter->convertFrom0to1 (value()), want),
+                               "choice " + parameter->getCurrentValueAsText());
             }
             case KeyEffect::passToHost:
             {
@@ -169,8 +175,7 @@ protected:
                 return result (! taken && near (value(), before), "the control took it");
             }
             case KeyEffect::enterControls:
-            case KeyEffect::returnToHost:
-                break;
+            case KeyEffect::returnToHost: break;
         }
         return "no check for this effect on " + atlas::nameOf (target);
     }
@@ -186,8 +191,8 @@ TEST_F (KeyMap, EveryListedKeyDoesWhatTheMapSaysOnEveryListedControl)
         for (auto target : binding.targets)
             for (const auto& key : binding.presses)
             {
-                EXPECT_EQ (check (binding, target, key), juce::String()) << binding.keys << " (" << key.getTextDescription()
-                                                                          << ") on " << atlas::nameOf (target);
+                EXPECT_EQ (check (binding, target, key), juce::String())
+                    << binding.keys << " (" << key.getTextDescription() << ") on " << atlas::nameOf (target);
                 ++checked;
             }
     }

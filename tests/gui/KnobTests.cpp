@@ -4,7 +4,7 @@
 #include "atlas/gui/onyx/GlassDropdown.h"
 #include "atlas/processor/AtlasProcessor.h"
 #include "atlas/processor/ParameterMakers.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "tests/support/ParameterAccess.h"
 #include "tests/support/SilentProduct.h"
 #include "tests/gui/support/MouseEvents.h"
@@ -30,8 +30,7 @@ const Mods leftShift { Mods::leftButtonModifier | Mods::shiftModifier };
 void deliverPostedMessages()
 {
     for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
+    {}
 }
 
 /** A product with the ranges the reverb lacks: a stepped percentage and a level reaching -inf. */
@@ -51,8 +50,8 @@ private:
             [] (float v) { return v <= -60.0f ? juce::String ("-inf dB") : atlas::params::decibelText (v); },
             [] (const juce::String& t)
             {
-                const auto infinite = t.containsIgnoreCase ("inf") || t.containsChar ((juce::juce_wchar) 0x221e);
-                return infinite ? -60.0f : atlas::params::genericValue (t);
+            const auto infinite = t.containsIgnoreCase ("inf") || t.containsChar ((juce::juce_wchar) 0x221e);
+            return infinite ? -60.0f : atlas::params::genericValue (t);
             }));
         return list;
     }
@@ -81,7 +80,8 @@ protected:
     {
         moveTo (id, startValue);
         undo().clearUndoHistory();
-        knob = std::make_unique<atlas::Knob> (*state().getParameter (id), &undo(), "Knob", atlas::Knob::Style::unipolar);
+        knob =
+            std::make_unique<atlas::Knob> (*state().getParameter (id), &undo(), "Knob", atlas::Knob::Style::unipolar);
         knob->setBounds (0, 0, 80, 110);
         return *knob;
     }
@@ -124,8 +124,8 @@ TEST_F (KnobTest, OverlappingGesturesOfKnobChipAndDropdownAreOneUndoStep)
     auto& k = knobFor ("mix", 25.0f);
     atlas::ToggleChip chip ("Freeze", state().getParameter ("freeze"), &undo());
     atlas::onyx::GlassDropdown dropdown;
-    atlas::onyx::ChoiceAttachment choice (dropdown, *dynamic_cast<juce::AudioParameterChoice*> (state().getParameter ("style")),
-                                          &undo(), {});
+    atlas::onyx::ChoiceAttachment choice (
+        dropdown, *dynamic_cast<juce::AudioParameterChoice*> (state().getParameter ("style")), &undo(), {});
 
     press ({ 40, 50 });
     dragTo ({ 40, 40 });
@@ -390,10 +390,7 @@ TEST_F (KnobTest, AClickOutsideTheTextEntryClosesItAndStaleClosesAreIgnored)
 {
     auto& k = knobFor ("mix", 25.0f);
     juce::Component elsewhere;
-    const auto clickOn = [] (juce::Component& c)
-    {
-        return tundra::test::mouseEventAt (c, {}, left);
-    };
+    const auto clickOn = [] (juce::Component& c) { return tundra::test::mouseEventAt (c, {}, left); };
 
     k.showTextEntry();
     ASSERT_TRUE (k.watcher.isRegistered());
@@ -430,7 +427,7 @@ TEST (KnobPaste, OnlyShortTextsWithADigitCanBePasted)
         { "  -6 dB \n", true },
         { "abc", false },
         { "", false },
-        { "12345678901234567890123", true },  // 23 characters
+        { "12345678901234567890123", true },   // 23 characters
         { "123456789012345678901234", false }, // 24
     };
     for (const auto& c : cases)
@@ -554,8 +551,8 @@ TEST_F (KnobTest, PaintsSomethingInEverySkinAndState)
         bool enabled;
     };
     const Look looks[] {
-        { atlas::Skin::dark, 1, false, true },       { atlas::Skin::dark, 1, false, false },
-        { atlas::Skin::instrument, 0, false, true }, { atlas::Skin::instrument, 1, false, true },
+        { atlas::Skin::dark, 1, false, true },        { atlas::Skin::dark, 1, false, false },
+        { atlas::Skin::instrument, 0, false, true },  { atlas::Skin::instrument, 1, false, true },
         { atlas::Skin::instrument, 2, false, false }, { atlas::Skin::onyx, 1, false, true },
         { atlas::Skin::onyx, 1, true, true },         { atlas::Skin::onyx, 1, false, false },
     };

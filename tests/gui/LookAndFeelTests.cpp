@@ -18,14 +18,20 @@ struct SkinTest : ::testing::Test
     void TearDown() override { atlas::applySkin (Skin::dark, productAccent); }
 };
 
-
 TEST (DisplayCaps, CapitalisesWordsButKeepsUnitsAndAbbreviations)
 {
     const std::pair<const char*, const char*> cases[] {
-        { "Low Cut", "LOW CUT" },   { "Gain dB", "GAIN dB" },   { "A/B", "A/B" },
-        { "High kHz", "HIGH kHz" }, { "Ext SC", "EXT SC" },     { "Mix", "MIX" },
-        { "ABCDE", "ABCDE" },       { "Two  blanks", "TWO  BLANKS" }, { "", "" },
-        { "Level LUFS", "LEVEL LUFS" }, { "dBfs", "DBFS" },
+        { "Low Cut", "LOW CUT" },
+        { "Gain dB", "GAIN dB" },
+        { "A/B", "A/B" },
+        { "High kHz", "HIGH kHz" },
+        { "Ext SC", "EXT SC" },
+        { "Mix", "MIX" },
+        { "ABCDE", "ABCDE" },
+        { "Two  blanks", "TWO  BLANKS" },
+        { "", "" },
+        { "Level LUFS", "LEVEL LUFS" },
+        { "dBfs", "DBFS" },
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ (atlas::displayCaps (in), juce::String (out)) << in;
@@ -41,10 +47,14 @@ TEST_F (SkinTest, FontSizesFollowEachSkinsRules)
         float height;
     };
     const Case cases[] {
-        { Skin::onyx, false, 11.5f, 12.5f },        { Skin::dark, false, 11.5f, 11.5f * 1.12f },
-        { Skin::instrument, false, 20.0f, 22.4f },  { Skin::onyx, false, 14.0f, 14.0f },
-        { Skin::onyx, true, 12.0f, 13.0f * 1.355f }, { Skin::onyx, true, 10.0f, 11.0f * 1.355f },
-        { Skin::dark, true, 12.0f, 13.0f * 1.08f },  { Skin::dark, true, 10.0f, 11.0f * 1.08f },
+        { Skin::onyx, false, 11.5f, 12.5f },
+        { Skin::dark, false, 11.5f, 11.5f * 1.12f },
+        { Skin::instrument, false, 20.0f, 22.4f },
+        { Skin::onyx, false, 14.0f, 14.0f },
+        { Skin::onyx, true, 12.0f, 13.0f * 1.355f },
+        { Skin::onyx, true, 10.0f, 11.0f * 1.355f },
+        { Skin::dark, true, 12.0f, 13.0f * 1.08f },
+        { Skin::dark, true, 10.0f, 11.0f * 1.08f },
         { Skin::instrument, true, 14.0f, 14.0f * 1.08f },
     };
     for (const auto& c : cases)
@@ -80,7 +90,8 @@ TEST_F (SkinTest, ValueFontsGiveEveryDigitTheSameAdvance)
             const auto reference = font.getStringWidthFloat ("0000");
             for (auto digits : { "1111", "7777", "1.11", "8.88" })
                 EXPECT_NEAR (font.getStringWidthFloat (digits),
-                             juce::String (digits).contains (".") ? font.getStringWidthFloat ("0.00") : reference, 1.0e-3f)
+                             juce::String (digits).contains (".") ? font.getStringWidthFloat ("0.00") : reference,
+                             1.0e-3f)
                     << digits << " skin " << (int) skin << " weight " << weight;
         }
     }

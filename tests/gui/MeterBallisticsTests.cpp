@@ -23,7 +23,9 @@ TEST (MeterBallistics, BarsJumpUpFallAt15DbASecondAndHoldsStayAWhile)
         float level, hold; // left channel, dB, after the step
     };
     // Silence from here: the bar falls at once, the hold stays 1.5 s and then drops to the bar.
-    const Step steps[] { { 0.2, halfDb - 3.0f, halfDb }, { 1.0, halfDb - 18.0f, halfDb }, { 0.4, halfDb - 24.0f, halfDb - 24.0f } };
+    const Step steps[] { { 0.2, halfDb - 3.0f, halfDb },
+                         { 1.0, halfDb - 18.0f, halfDb },
+                         { 0.4, halfDb - 24.0f, halfDb - 24.0f } };
     for (const auto& s : steps)
     {
         meter.process (s.seconds, Peaks {});

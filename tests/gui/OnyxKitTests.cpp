@@ -67,8 +67,7 @@ TEST (PanelFace, IsTheSameForAVariantAndDiffersBetweenVariants)
 
 /** A component standing in for the editor window that freezes cache scales while it is resized. */
 struct ResizingEditor : juce::Component, atlas::RenderScaleAnchor
-{
-};
+{};
 
 float panelScaleAt (float contextScale, atlas::onyx::PanelCache& cache, juce::Component& component)
 {

@@ -63,9 +63,8 @@ TEST_F (OutputStripTest, ScaleSpreadsTheUpperTwentyFourDecibels)
 {
     const auto well = strip.getBarWell();
     const auto top = well.getY() + 4.8f, usable = well.getHeight() - 9.6f;
-    const std::pair<float, float> cases[] { { 0.0f, 0.0f },    { -12.0f, 0.31f }, { -24.0f, 0.62f },
-                                            { -42.0f, 0.81f }, { -60.0f, 1.0f },  { 6.0f, 0.0f },
-                                            { -90.0f, 1.0f },  { -120.0f, 1.0f } };
+    const std::pair<float, float> cases[] { { 0.0f, 0.0f },   { -12.0f, 0.31f }, { -24.0f, 0.62f }, { -42.0f, 0.81f },
+                                            { -60.0f, 1.0f }, { 6.0f, 0.0f },    { -90.0f, 1.0f },  { -120.0f, 1.0f } };
     for (const auto& [db, fraction] : cases)
         EXPECT_NEAR (strip.dbToY (db), top + usable * fraction, 1.0e-3f) << db << " dB";
     EXPECT_NEAR (strip.dbToY (-60.0f), well.getBottom() - 4.8f, 1.0e-3f);
@@ -111,8 +110,11 @@ TEST_F (OutputStripTest, HoldStaysOneAndAHalfSecondsThenDropsToTheLevel)
 
 TEST_F (OutputStripTest, ClipLampLatchesFromMinusAThousandthOfADecibel)
 {
-    const std::pair<float, bool> cases[] { { 1.0f, true }, { 1.5f, true }, { std::pow (10.0f, -0.0005f / 20.0f), true },
-                                           { std::pow (10.0f, -0.01f / 20.0f), false }, { 0.5f, false } };
+    const std::pair<float, bool> cases[] { { 1.0f, true },
+                                           { 1.5f, true },
+                                           { std::pow (10.0f, -0.0005f / 20.0f), true },
+                                           { std::pow (10.0f, -0.01f / 20.0f), false },
+                                           { 0.5f, false } };
     for (const auto& [peak, latches] : cases)
     {
         clickStrip();
@@ -143,9 +145,10 @@ TEST_F (OutputStripTest, MonoSourceDrivesBothBars)
 
 TEST_F (OutputStripTest, ReadoutText)
 {
-    const std::pair<float, juce::String> cases[] { { -100.0f, "-" },           { -150.0f, "-" },
-                                                   { -99.9f, minus + "99.9" }, { -6.02f, minus + "6.0" },
-                                                   { 0.0f, "0.0" },            { 2.36f, "2.4" } };
+    const std::pair<float, juce::String> cases[] {
+        { -100.0f, "-" },          { -150.0f, "-" }, { -99.9f, minus + "99.9" },
+        { -6.02f, minus + "6.0" }, { 0.0f, "0.0" },  { 2.36f, "2.4" }
+    };
     for (const auto& [db, text] : cases)
     {
         strip.readout = [value = db] { return value; };
@@ -156,7 +159,9 @@ TEST_F (OutputStripTest, ReadoutText)
 
 TEST_F (OutputStripTest, AScreenReaderHearsTheUnitOrThatThereIsNoSignal)
 {
-    const std::pair<float, juce::String> cases[] { { -150.0f, "No signal" }, { -6.02f, "-6.0 dB" }, { 2.36f, "2.4 dB" } };
+    const std::pair<float, juce::String> cases[] { { -150.0f, "No signal" },
+                                                   { -6.02f, "-6.0 dB" },
+                                                   { 2.36f, "2.4 dB" } };
     for (const auto& [db, text] : cases)
     {
         strip.readout = [value = db] { return value; };
@@ -223,7 +228,8 @@ TEST_F (OutputStripTest, FramesRepaintOnlyWhatLooksDifferent)
     auto area = frameRepaints();
     for (int c = 0; c < 2; ++c)
         for (const auto dB : { -6.5f, -30.0f, -59.0f })
-            EXPECT_TRUE (area.contains (juce::Point<int> (barX (c), rowOf (dB)))) << "the risen bar " << c << " at " << dB;
+            EXPECT_TRUE (area.contains (juce::Point<int> (barX (c), rowOf (dB))))
+                << "the risen bar " << c << " at " << dB;
     EXPECT_TRUE (area.contains (readout)) << "a new maximum changes the readout";
     EXPECT_TRUE (area.getUnion (strip.meterRegion()) == strip.meterRegion()) << "never more than the meter";
 
@@ -290,7 +296,8 @@ TEST_F (OutputStripTest, RepaintingOnlyWhatFramesReportDrawsTheWholePicture)
                     ++differing;
                     where = where.getUnion ({ x, y, 1, 1 });
                 }
-        EXPECT_EQ (differing, 0) << what << " at " << where.toString() << " repainted " << strip.lastRepainted().getBounds().toString();
+        EXPECT_EQ (differing, 0) << what << " at " << where.toString() << " repainted "
+                                 << strip.lastRepainted().getBounds().toString();
     };
 
     play ({ 0.5f, 0.25f });
@@ -325,8 +332,7 @@ TEST_F (OutputStripTest, PaintingShowsTheLatchedLamps)
 TEST (OutputStripLayout, KnobsStackUnderTheMeterWithTheAttachedComponentBelowItsKnob)
 {
     struct FakeKnob : juce::Component
-    {
-    };
+    {};
     FakeKnob mix, output;
     juce::Component modeSwitch;
     atlas::LevelMeterSource source;

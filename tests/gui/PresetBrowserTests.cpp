@@ -20,8 +20,7 @@ using atlas::PresetBrowser;
 void deliverPostedMessages()
 {
     for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
+    {}
 }
 
 juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
@@ -35,10 +34,7 @@ void click (juce::Component& component, juce::Point<float> at)
     component.mouseUp (mouseAt (component, at));
 }
 
-void click (PresetBrowser::Key& key)
-{
-    click (key, key.getLocalBounds().getCentre().toFloat());
-}
+void click (PresetBrowser::Key& key) { click (key, key.getLocalBounds().getCentre().toFloat()); }
 
 /** A product with one parameter and whatever factory presets a test gives it. */
 class BrowserProcessor : public tundra::test::SilentProduct
@@ -48,14 +44,14 @@ public:
 
     explicit BrowserProcessor (std::vector<atlas::FactoryPreset> presets)
         : SilentProduct (makeParameters(), code, std::move (presets))
-    {
-    }
+    {}
 
 private:
     static ParameterList makeParameters()
     {
         ParameterList list;
-        list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "amount", 1 }, "Amount", 0.0f, 1.0f, 0.5f));
+        list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "amount", 1 }, "Amount", 0.0f,
+                                                                     1.0f, 0.5f));
         return list;
     }
 };
@@ -160,7 +156,10 @@ protected:
         deliverPostedMessages();
     }
 
-    void moveAmount (float value) { processor->getValueTreeState().getParameter ("amount")->setValueNotifyingHost (value); }
+    void moveAmount (float value)
+    {
+        processor->getValueTreeState().getParameter ("amount")->setValueNotifyingHost (value);
+    }
 
     juce::Component editor, anchor, anchorLabel, otherControl;
     std::unique_ptr<BrowserProcessor> processor;
@@ -219,14 +218,10 @@ TEST_F (PresetBrowserTest, ArrowAndPageKeysWalkThePresetRowsWithoutWrappingOrLoa
         const char* to;
     };
     const Case cases[] {
-        { "Air", juce::KeyPress::pageDownKey, "Echo" },
-        { "Echo", juce::KeyPress::downKey, "Echo" },
-        { "Echo", juce::KeyPress::pageUpKey, "Air" },
-        { "Air", juce::KeyPress::upKey, "Air" },
-        { "Cove", juce::KeyPress::downKey, "Dusk" },
-        { "Dusk", juce::KeyPress::upKey, "Cove" },
-        { nullptr, juce::KeyPress::downKey, "Air" },
-        { nullptr, juce::KeyPress::upKey, "Echo" },
+        { "Air", juce::KeyPress::pageDownKey, "Echo" }, { "Echo", juce::KeyPress::downKey, "Echo" },
+        { "Echo", juce::KeyPress::pageUpKey, "Air" },   { "Air", juce::KeyPress::upKey, "Air" },
+        { "Cove", juce::KeyPress::downKey, "Dusk" },    { "Dusk", juce::KeyPress::upKey, "Cove" },
+        { nullptr, juce::KeyPress::downKey, "Air" },    { nullptr, juce::KeyPress::upKey, "Echo" },
     };
     for (const auto& c : cases)
     {
@@ -244,7 +239,8 @@ TEST_F (PresetBrowserTest, TheArrowsWalkPastBothRowsOfAFavourite)
     makeProduct();
     manager().setFavourite (entryNamed ("Cove"), true);
     openBrowser();
-    ASSERT_EQ (shownRows(), juce::StringArray ({ "# Favourites", "Cove", "# Halls", "Air", "Beam", "Cove", "# Rooms", "Dusk", "Echo" }));
+    ASSERT_EQ (shownRows(), juce::StringArray ({ "# Favourites", "Cove", "# Halls", "Air", "Beam", "Cove", "# Rooms",
+                                                 "Dusk", "Echo" }));
 
     juce::StringArray walked { selectedName() };
     for (const auto key : { juce::KeyPress::downKey, juce::KeyPress::upKey })
@@ -293,7 +289,8 @@ TEST_F (PresetBrowserTest, AClickLoadsARowButInTheStarZoneOnlyTogglesTheFavourit
 TEST_F (PresetBrowserTest, TheMoreMenuOffersWhatTheCurrentPresetAllows)
 {
     using Items = std::vector<std::pair<int, juce::String>>;
-    const std::pair<int, juce::String> useAsDefault { PresetBrowser::useAsDefaultItem, "Use current settings as Default" },
+    const std::pair<int, juce::String> useAsDefault { PresetBrowser::useAsDefaultItem,
+                                                      "Use current settings as Default" },
         resetDefault { PresetBrowser::resetDefaultItem, "Reset Default to Init" },
         showFolder { PresetBrowser::showFolderItem, "Show presets folder" };
     struct Case
@@ -304,30 +301,32 @@ TEST_F (PresetBrowserTest, TheMoreMenuOffersWhatTheCurrentPresetAllows)
     };
     const Case cases[] {
         { "Default without a Default file", [] (atlas::PresetManager&) {}, { useAsDefault, showFolder } },
-        { "Default with a Default file", [] (atlas::PresetManager& m) { m.saveCurrentAsDefault(); },
+        { "Default with a Default file",
+          [] (atlas::PresetManager& m) { m.saveCurrentAsDefault(); },
           { useAsDefault, resetDefault, showFolder } },
         { "Init without a Default file", [] (atlas::PresetManager& m) { m.loadInit(); }, { useAsDefault, showFolder } },
         { "Init with a Default file",
           [] (atlas::PresetManager& m)
           {
-              m.saveCurrentAsDefault();
-              m.loadInit();
-          },
+        m.saveCurrentAsDefault();
+        m.loadInit();
+         },
           { useAsDefault, resetDefault, showFolder } },
-        { "a factory preset", [] (atlas::PresetManager& m) { m.loadPreset (2); }, // Cove
+        { "a factory preset",
+          [] (atlas::PresetManager& m) { m.loadPreset (2); }, // Cove
           { { PresetBrowser::toggleFavouriteItem, "Add \"Cove\" to favourites" }, useAsDefault, showFolder } },
         { "a favourite user preset",
           [] (atlas::PresetManager& m)
           {
-              m.saveUserPreset ("Mine", {});
-              m.setFavourite (m.getCurrentIndex(), true);
-          },
+        m.saveUserPreset ("Mine", {});
+        m.setFavourite (m.getCurrentIndex(), true);
+         },
           { { PresetBrowser::toggleFavouriteItem, "Remove \"Mine\" from favourites" },
             { PresetBrowser::renameItem, "Rename \"Mine\"..." },
             { PresetBrowser::deleteItem, "Delete \"Mine\" (to Recycle Bin)" },
             useAsDefault,
             showFolder } },
-    };
+        };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -459,8 +458,9 @@ protected:
     {
         auto* peer = editor.getPeer();
         // Asked again while waiting: a window not mapped yet refuses the focus.
-        tundra::hosting::dispatchMessagesUntil ([peer]
-        {
+        tundra::hosting::dispatchMessagesUntil (
+            [peer]
+            {
             if (! peer->isFocused())
                 peer->grabFocus();
             return peer->isFocused();
@@ -537,8 +537,9 @@ TEST_F (PresetBrowserOnScreen, ArrowingFromTheSearchFieldSelectsTheListsRowAndAn
     EXPECT_EQ (selectedRowTitles(), Titles { "Air" });
 
     Titles heard;
-    const atlas::AnnouncementObserver observer ([&] (juce::Component& c, juce::AccessibilityEvent event)
-    {
+    const atlas::AnnouncementObserver observer (
+        [&] (juce::Component& c, juce::AccessibilityEvent event)
+        {
         if (event != juce::AccessibilityEvent::rowSelectionChanged)
             return;
         auto* handler = c.getAccessibilityHandler();
@@ -552,11 +553,9 @@ TEST_F (PresetBrowserOnScreen, ArrowingFromTheSearchFieldSelectsTheListsRowAndAn
         bool announced;
     };
     const Case cases[] {
-        { juce::KeyPress::downKey, "Beam", true },
-        { juce::KeyPress::downKey, "Cove", true },
+        { juce::KeyPress::downKey, "Beam", true },     { juce::KeyPress::downKey, "Cove", true },
         { juce::KeyPress::downKey, "Dusk", true }, // past the heading
-        { juce::KeyPress::pageDownKey, "Echo", true },
-        { juce::KeyPress::downKey, "Echo", false },
+        { juce::KeyPress::pageDownKey, "Echo", true }, { juce::KeyPress::downKey, "Echo", false },
         { juce::KeyPress::pageUpKey, "Air", true },
     };
     for (const auto& c : cases)
@@ -589,12 +588,12 @@ TEST_F (PresetBrowserOnScreen, RowsTellHeadingsTheCurrentPresetAndFavourites)
     manager().loadPreset (entryNamed ("Beam"));
     openBrowser();
     EXPECT_EQ (rowTitles(), (Titles { "Favourites, heading", "Cove, favourite", "Halls, heading", "Air",
-                                                 "Beam, current", "Cove, favourite", "Rooms, heading", "Dusk", "Echo" }));
+                                      "Beam, current", "Cove, favourite", "Rooms, heading", "Dusk", "Echo" }));
 
     // Found by a search, a row no longer sits under its category's heading: it says the category.
     type ("halls");
-    EXPECT_EQ (rowTitles(), (Titles { "3 presets, heading", "Cove, Halls, favourite", "Air, Halls",
-                                                 "Beam, Halls, current" }));
+    EXPECT_EQ (rowTitles(),
+               (Titles { "3 presets, heading", "Cove, Halls, favourite", "Air, Halls", "Beam, Halls, current" }));
 }
 
 TEST_F (PresetBrowserOnScreen, AScreenReadersPressOnARowLoadsItAndLeavesThePanelOpen)
@@ -635,7 +634,8 @@ TEST_F (PresetBrowserOnScreen, KeysRefuseAScreenReadersPressWhileDisabled)
     manager().loadPreset (entryNamed ("Dusk"));
     moveAmount (0.9f);
     deliverPostedMessages();
-    for (auto* key : { browser->defaultKey.get(), browser->initKey.get(), browser->revertKey.get(), browser->saveKey.get() })
+    for (auto* key :
+         { browser->defaultKey.get(), browser->initKey.get(), browser->revertKey.get(), browser->saveKey.get() })
     {
         SCOPED_TRACE (key->label);
         key->setEnabled (false);
@@ -661,7 +661,8 @@ TEST_F (PresetBrowserOnScreen, ClicksOnKeysAndRowsLeaveTheKeyboardToTheSearchFie
         std::function<juce::Component&()> target;
         std::function<bool()> clickWentIn;
     };
-    const auto current = [&] (const char* name) { return [&, name] { return manager().getCurrentPresetName() == name; }; };
+    const auto current = [&] (const char* name)
+    { return [&, name] { return manager().getCurrentPresetName() == name; }; };
     const Case cases[] {
         { "Revert", [&]() -> juce::Component& { return *browser->revertKey; }, [&] { return ! manager().isEdited(); } },
         { "Init", [&]() -> juce::Component& { return *browser->initKey; }, current ("Init") },

@@ -6,7 +6,7 @@
 #include "atlas/gui/ToggleChip.h"
 #include "atlas/gui/onyx/GlassDropdown.h"
 #include "atlas/gui/onyx/PearlKey.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "tests/gui/support/MouseEvents.h"
 
 #include <gtest/gtest.h>
@@ -224,9 +224,9 @@ TEST (ToggleChip, IdealWidthFitsTheCaptionInCapitals)
         atlas::Skin skin;
         float fontSize, withIcon, withoutIcon;
     };
-    for (const auto& c : { Case { atlas::Skin::instrument, 13.0f, 52.0f, 40.0f },
-                           Case { atlas::Skin::dark, 12.0f, 40.0f, 26.0f },
-                           Case { atlas::Skin::onyx, 12.0f, 40.0f, 26.0f } })
+    for (const auto& c :
+         { Case { atlas::Skin::instrument, 13.0f, 52.0f, 40.0f }, Case { atlas::Skin::dark, 12.0f, 40.0f, 26.0f },
+           Case { atlas::Skin::onyx, 12.0f, 40.0f, 26.0f } })
     {
         const SkinScope skin (c.skin);
         atlas::ToggleChip lower ("delta", nullptr, nullptr), upper ("DELTA", nullptr, nullptr);
@@ -314,7 +314,11 @@ struct ListDropdown
         dropdown.text = [this] { return juce::String (index); };
         dropdown.selectedIndex = [this] { return index; };
         dropdown.itemCount = [] { return 3; };
-        dropdown.select = [this] (int i) { selected.push_back (i); index = i; };
+        dropdown.select = [this] (int i)
+        {
+            selected.push_back (i);
+            index = i;
+        };
     }
 
     RecordingDropdown dropdown;
@@ -330,9 +334,8 @@ TEST (GlassDropdown, ArrowKeysStepAndStopAtTheEnds)
         std::vector<int> selected;
     };
     const Case cases[] {
-        { 2, juce::KeyPress::downKey, {} },   { 2, juce::KeyPress::rightKey, {} },
-        { 0, juce::KeyPress::leftKey, {} },   { 0, juce::KeyPress::upKey, {} },
-        { 1, juce::KeyPress::downKey, { 2 } }, { 1, juce::KeyPress::upKey, { 0 } },
+        { 2, juce::KeyPress::downKey, {} }, { 2, juce::KeyPress::rightKey, {} },   { 0, juce::KeyPress::leftKey, {} },
+        { 0, juce::KeyPress::upKey, {} },   { 1, juce::KeyPress::downKey, { 2 } }, { 1, juce::KeyPress::upKey, { 0 } },
     };
     for (const auto& c : cases)
     {

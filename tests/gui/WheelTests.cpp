@@ -1,6 +1,6 @@
 #include "atlas/gui/Wheel.h"
 #include "atlas/processor/ParameterMakers.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -40,49 +40,54 @@ std::vector<float> walkUp (const atlas::wheel::Mapping& mapping, float start)
 
 atlas::params::FloatParameter ratio (float end)
 {
-    return atlas::params::makeFloat ("ratio", "Ratio", { 1.0f, end }, 4.0f,
-                                     [] (float v) { return juce::String (v, 1) + ": 1"; }, atlas::params::genericValue);
+    return atlas::params::makeFloat (
+        "ratio", "Ratio", { 1.0f, end }, 4.0f, [] (float v) { return juce::String (v, 1) + ": 1"; },
+        atlas::params::genericValue);
 }
 } // namespace
 
 TEST (WheelMappings, LinearMovesOnItsGridAndAFifthOfItWhenFine)
 {
-    expectSteps (atlas::wheel::linear (1.0f), { { 0.3f, up, false, 1.0f },
-                                                { 0.3f, down, false, 0.0f },
-                                                { 2.0f, up, false, 3.0f },
-                                                { 2.0f, down, false, 1.0f },
-                                                { 2.0005f, up, false, 3.0f },  // a hair off the grid is on it
-                                                { 1.9995f, down, false, 1.0f },
-                                                { -0.3f, down, false, -1.0f },
-                                                { 0.25f, up, true, 0.4f },
-                                                { 0.25f, down, true, 0.2f } },
+    expectSteps (atlas::wheel::linear (1.0f),
+                 { { 0.3f, up, false, 1.0f },
+                   { 0.3f, down, false, 0.0f },
+                   { 2.0f, up, false, 3.0f },
+                   { 2.0f, down, false, 1.0f },
+                   { 2.0005f, up, false, 3.0f }, // a hair off the grid is on it
+                   { 1.9995f, down, false, 1.0f },
+                   { -0.3f, down, false, -1.0f },
+                   { 0.25f, up, true, 0.4f },
+                   { 0.25f, down, true, 0.2f } },
                  "linear(1)");
-    expectSteps (atlas::wheel::linear (5.0f), { { 50.0f, up, false, 55.0f }, { 52.0f, down, false, 50.0f } }, "linear(5)");
+    expectSteps (atlas::wheel::linear (5.0f), { { 50.0f, up, false, 55.0f }, { 52.0f, down, false, 50.0f } },
+                 "linear(5)");
 }
 
 TEST (WheelMappings, ListStepsToNeighboursAndHoldsAtItsEnds)
 {
-    expectSteps (atlas::wheel::list ({ 1.0f, 2.0f, 4.0f }), { { 3.0f, up, false, 4.0f },
-                                                              { 3.0f, down, false, 2.0f },
-                                                              { 2.001f, up, false, 4.0f },
-                                                              { 4.0f, up, false, 4.0f },
-                                                              { 1.0f, down, false, 1.0f },
-                                                              { 0.0f, down, false, 1.0f },
-                                                              { 2.0f, up, true, 4.0f } },
+    expectSteps (atlas::wheel::list ({ 1.0f, 2.0f, 4.0f }),
+                 { { 3.0f, up, false, 4.0f },
+                   { 3.0f, down, false, 2.0f },
+                   { 2.001f, up, false, 4.0f },
+                   { 4.0f, up, false, 4.0f },
+                   { 1.0f, down, false, 1.0f },
+                   { 0.0f, down, false, 1.0f },
+                   { 2.0f, up, true, 4.0f } },
                  "list");
 }
 
 TEST (WheelMappings, TimeGridWidensWithTheValue)
 {
-    expectSteps (atlas::wheel::time(), { { 0.05f, up, false, 0.06f },
-                                         { 15.0f, up, false, 16.0f },
-                                         { 150.0f, up, false, 160.0f },
-                                         { 1200.0f, up, false, 1300.0f },
-                                         { 1200.0f, down, false, 1100.0f },
-                                         { 1200.0f, up, true, 1220.0f },
-                                         { 1000.0f, up, false, 1100.0f },
-                                         { 1000.0f, down, false, 950.0f }, // the grid below the boundary
-                                         { 7000.0f, up, false, 7500.0f } },
+    expectSteps (atlas::wheel::time(),
+                 { { 0.05f, up, false, 0.06f },
+                   { 15.0f, up, false, 16.0f },
+                   { 150.0f, up, false, 160.0f },
+                   { 1200.0f, up, false, 1300.0f },
+                   { 1200.0f, down, false, 1100.0f },
+                   { 1200.0f, up, true, 1220.0f },
+                   { 1000.0f, up, false, 1100.0f },
+                   { 1000.0f, down, false, 950.0f }, // the grid below the boundary
+                   { 7000.0f, up, false, 7500.0f } },
                  "time");
 }
 
@@ -92,10 +97,11 @@ TEST (WheelMappings, DefaultsFollowTheParametersUnit)
     const auto mappingFor = [&processor] (const char* id)
     { return atlas::wheel::defaultFor (*processor.getValueTreeState().getParameter (id)); };
 
-    expectSteps (mappingFor ("decay"), { { 1.2f, up, false, 1.3f },
-                                         { 1.2f, down, false, 1.1f },
-                                         { 1.2f, up, true, 1.22f },
-                                         { 1.2f, down, true, 1.18f } },
+    expectSteps (mappingFor ("decay"),
+                 { { 1.2f, up, false, 1.3f },
+                   { 1.2f, down, false, 1.1f },
+                   { 1.2f, up, true, 1.22f },
+                   { 1.2f, down, true, 1.18f } },
                  "seconds");
     expectSteps (mappingFor ("predelay"), { { 15.0f, up, false, 16.0f }, { 150.0f, down, false, 140.0f } },
                  "milliseconds");

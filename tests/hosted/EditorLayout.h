@@ -1,7 +1,7 @@
 #pragma once
 
 #include "atlas/gui/FocusOrder.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
 
 #include <memory>
@@ -31,7 +31,10 @@ public:
     ember::EmberProcessor& getProcessor() { return processor; }
 
     /** Where a control of the editor lies, in the editor's own pixels. */
-    juce::Rectangle<int> boundsOf (juce::Component& control) { return editor->getLocalArea (&control, control.getLocalBounds()); }
+    juce::Rectangle<int> boundsOf (juce::Component& control)
+    {
+        return editor->getLocalArea (&control, control.getLocalBounds());
+    }
 
     /** The controls Tab walks now, in order. */
     std::vector<juce::Component*> reachable()

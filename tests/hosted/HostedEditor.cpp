@@ -6,8 +6,8 @@ namespace tundra::test
 {
 namespace
 {
-    /** The sentinel: a key the plug-in leaves alone. */
-    int sentinelKey() { return juce::KeyPress::F12Key; }
+/** The sentinel: a key the plug-in leaves alone. */
+int sentinelKey() { return juce::KeyPress::F12Key; }
 } // namespace
 
 void HostedEditor::SetUp()
@@ -26,7 +26,8 @@ void HostedEditor::SetUp()
     window = std::make_unique<hosting::EditorWindow> (*loaded.instance);
     auto* hosted = window->getEditor();
     ASSERT_NE (hosted, nullptr) << "the plug-in made no editor";
-    ASSERT_EQ (hosted->getLocalBounds(), layout.getEditor().getLocalBounds()) << "the twin has another size than the hosted editor";
+    ASSERT_EQ (hosted->getLocalBounds(), layout.getEditor().getLocalBounds())
+        << "the twin has another size than the hosted editor";
 
     // In a corner the other test programs' windows leave alone, on top.
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
@@ -41,8 +42,9 @@ void HostedEditor::SetUp()
 
     // The plug-in's window is mapped inside the host's once it is what the server shows there.
     const auto middle = screenPositionOf (layout.getEditor().getLocalBounds().getCentre());
-    ASSERT_TRUE (hosting::dispatchMessagesUntil ([&]
-    {
+    ASSERT_TRUE (hosting::dispatchMessagesUntil (
+        [&]
+        {
         const auto shown = input.windowAt (middle);
         return shown != hostWindow && input.isWithin (shown, hostWindow);
     })) << "the plug-in's window never showed in the host's";
@@ -55,7 +57,8 @@ void HostedEditor::SetUp()
 void HostedEditor::moveOffThePlugin()
 {
     // X hands a key to the window under the pointer when the focus is on a window around it.
-    input.moveTo (window->getScreenPosition() + juce::Point<int> (window->getWidth() / 2, window->getTitleBarHeight() / 2));
+    input.moveTo (window->getScreenPosition()
+                  + juce::Point<int> (window->getWidth() / 2, window->getTitleBarHeight() / 2));
 }
 
 void HostedEditor::TearDown()
@@ -85,7 +88,8 @@ juce::Point<int> HostedEditor::screenPositionOf (juce::Point<int> inEditor)
 
 void HostedEditor::click (juce::Point<int> onScreen)
 {
-    ASSERT_TRUE (input.isWithin (input.windowAt (onScreen), pluginWindow)) << "the plug-in's window is not at " << onScreen.toString();
+    ASSERT_TRUE (input.isWithin (input.windowAt (onScreen), pluginWindow))
+        << "the plug-in's window is not at " << onScreen.toString();
     input.click (onScreen);
 }
 
@@ -114,10 +118,7 @@ bool HostedEditor::hostHasTheKeyboard() const
     return input.isWithin (focus, hostWindow) && ! input.isWithin (focus, pluginWindow);
 }
 
-bool HostedEditor::pluginHasTheKeyboard() const
-{
-    return input.isWithin (input.focusWindow(), pluginWindow);
-}
+bool HostedEditor::pluginHasTheKeyboard() const { return input.isWithin (input.focusWindow(), pluginWindow); }
 
 std::vector<int> HostedEditor::heardKeys() const
 {
@@ -154,7 +155,8 @@ juce::String HostedEditor::changesSince (const std::vector<float>& before) const
     const auto& parameters = loaded.instance->getParameters();
     for (int i = 0; i < parameters.size() && i < (int) before.size(); ++i)
         if (parameters[i]->getValue() != before[(size_t) i])
-            changes << parameters[i]->getName (64) << ": " << before[(size_t) i] << " -> " << parameters[i]->getValue() << "\n";
+            changes << parameters[i]->getName (64) << ": " << before[(size_t) i] << " -> " << parameters[i]->getValue()
+                    << "\n";
     return changes;
 }
 } // namespace tundra::test

@@ -15,8 +15,7 @@ namespace tundra::test
     display with the host holding the keyboard, driven by pointer and keys sent through the X
     server. The host's own shortcut handling is a key listener on its window: every key it
     hears is kept, in order. Parameterised by the bundle's path. */
-class HostedEditor : public ::testing::TestWithParam<const char*>,
-                     private juce::KeyListener
+class HostedEditor : public ::testing::TestWithParam<const char*>, private juce::KeyListener
 {
 protected:
     void SetUp() override;

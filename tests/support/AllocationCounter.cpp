@@ -57,7 +57,8 @@ Trace traces[maxTraces];
 
 #if TUNDRA_COUNTS_C_ALLOCATOR
 // backtrace loads the unwinder, allocating, the first time it runs: get that over with early.
-const int unwinderLoaded = [] {
+const int unwinderLoaded = []
+{
     void* frame = nullptr;
     return backtrace (&frame, 1);
 }();
@@ -135,7 +136,9 @@ public:
         }
         if (here.dli_sname != nullptr)
             return demangled (here.dli_sname);
-        return std::string (here.dli_fname) + "+0x" + juce::String::toHexString ((juce::int64) (address - reinterpret_cast<std::uintptr_t> (here.dli_fbase))).toStdString();
+        return std::string (here.dli_fname) + "+0x"
+               + juce::String::toHexString ((juce::int64) (address - reinterpret_cast<std::uintptr_t> (here.dli_fbase)))
+                     .toStdString();
     }
 
 private:
@@ -235,15 +238,17 @@ std::string describeAllocations()
     for (long i = 0; i < recorded; ++i)
     {
         const auto& trace = traces[i];
-        const auto sameAs = [&trace] (const Trace& other) {
+        const auto sameAs = [&trace] (const Trace& other)
+        {
             return other.what == trace.what && other.size == trace.size && other.depth == trace.depth
                    && std::equal (trace.frames, trace.frames + trace.depth, other.frames);
         };
         if (std::any_of (traces, traces + i, sameAs))
             continue;
         const auto repeats = std::count_if (traces + i, traces + recorded, sameAs);
-        text += "\n" + std::string (trace.what) + (trace.size > 0 ? " of " + std::to_string (trace.size) + " bytes" : "")
-                + ", " + std::to_string (repeats) + "x:";
+        text += "\n" + std::string (trace.what)
+                + (trace.size > 0 ? " of " + std::to_string (trace.size) + " bytes" : "") + ", "
+                + std::to_string (repeats) + "x:";
 #if TUNDRA_COUNTS_C_ALLOCATOR
         static const OwnFunctions names;
         // Frame 0 is note() itself; the test framework's frames below the test say nothing.
@@ -279,7 +284,10 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
     return rawAllocate (size);
 }
 void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a, "aligned operator new"); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a, "aligned operator new[]"); }
+void* operator new[] (std::size_t size, std::align_val_t a)
+{
+    return allocateAligned (size, a, "aligned operator new[]");
+}
 void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
 {
     note ("aligned operator new (nothrow)", size);
@@ -298,10 +306,22 @@ void operator delete (void* p, std::size_t) noexcept { release (p, "operator del
 void operator delete[] (void* p, std::size_t) noexcept { release (p, "operator delete[]"); }
 void operator delete (void* p, std::align_val_t) noexcept { releaseAligned (p, "aligned operator delete"); }
 void operator delete[] (void* p, std::align_val_t) noexcept { releaseAligned (p, "aligned operator delete[]"); }
-void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned (p, "aligned operator delete"); }
-void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned (p, "aligned operator delete[]"); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { releaseAligned (p, "aligned operator delete"); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { releaseAligned (p, "aligned operator delete[]"); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    releaseAligned (p, "aligned operator delete");
+}
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    releaseAligned (p, "aligned operator delete[]");
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    releaseAligned (p, "aligned operator delete");
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    releaseAligned (p, "aligned operator delete[]");
+}
 
 #if TUNDRA_COUNTS_C_ALLOCATOR
 // Defined here, these take the place of glibc's for the whole process, libraries included.

@@ -11,10 +11,7 @@ namespace tundra::test
 class ProbeProcessor : public atlas::AtlasProcessor
 {
 public:
-    ProbeProcessor()
-        : atlas::AtlasProcessor (makeParameters(), "Probe", {}, { true, true, {} })
-    {
-    }
+    ProbeProcessor() : atlas::AtlasProcessor (makeParameters(), "Probe", {}, { true, true, {} }) {}
 
     struct Call
     {
@@ -54,7 +51,8 @@ private:
     static ParameterList makeParameters()
     {
         ParameterList list;
-        list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "amount", 1 }, "Amount", 0.0f, 1.0f, 0.5f));
+        list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "amount", 1 }, "Amount", 0.0f,
+                                                                     1.0f, 0.5f));
         return list;
     }
 };

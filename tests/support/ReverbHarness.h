@@ -2,7 +2,7 @@
 
 #include "ParameterAccess.h"
 #include "ProbeProcessor.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 #include <vector>
 
@@ -14,7 +14,8 @@ class ReverbHarness
 {
 public:
     explicit ReverbHarness (double sampleRate = 48000.0, int blockSize = 256, bool withSidechain = false)
-        : rate (sampleRate), block (blockSize)
+        : rate (sampleRate),
+          block (blockSize)
     {
         processor.setMillisecondClock (&ManualClock::read);
         if (withSidechain)
@@ -30,9 +31,9 @@ public:
     void prepare() { processor.prepareToPlay (rate, block); }
 
     /** Processes left/right (and an optional key) in blocks; blockSizes cycles if given. */
-    std::vector<float> process (const std::vector<float>& left, const std::vector<float>& right, std::vector<float>& outRight,
-                                const std::vector<float>* keyL = nullptr, const std::vector<float>* keyR = nullptr,
-                                std::vector<int> blockSizes = {})
+    std::vector<float> process (const std::vector<float>& left, const std::vector<float>& right,
+                                std::vector<float>& outRight, const std::vector<float>* keyL = nullptr,
+                                const std::vector<float>* keyR = nullptr, std::vector<int> blockSizes = {})
     {
         if (blockSizes.empty())
             blockSizes.push_back (block);

@@ -54,7 +54,8 @@ BandPass::BandPass (double sampleRate, double lowHz, double highHz, int order)
     if (order < 2 || order % 2 != 0 || ! (lowHz > 0.0 && lowHz < highHz && highHz < 0.5 * sampleRate))
         throw std::invalid_argument ("BandPass: needs an even order and 0 < low < high < Nyquist");
 
-    const auto centreOmega = 2.0 * std::atan (std::sqrt (std::tan (pi * lowHz / sampleRate) * std::tan (pi * highHz / sampleRate)));
+    const auto centreOmega =
+        2.0 * std::atan (std::sqrt (std::tan (pi * lowHz / sampleRate) * std::tan (pi * highHz / sampleRate)));
     const auto zInv = std::polar (1.0, -centreOmega);
 
     for (const auto denominator : bandPassDenominators (sampleRate, lowHz, highHz, order / 2))
@@ -78,7 +79,8 @@ void BandPass::reset() noexcept
         s.s1 = s.s2 = 0.0;
 }
 
-std::vector<float> bandFilterReversed (const std::vector<float>& signal, double sampleRate, double centreHz, double widthOctaves, int order)
+std::vector<float> bandFilterReversed (const std::vector<float>& signal, double sampleRate, double centreHz,
+                                       double widthOctaves, int order)
 {
     const auto halfWidth = std::exp2 (0.5 * widthOctaves);
     BandPass filter (sampleRate, centreHz / halfWidth, centreHz * halfWidth, order);
@@ -147,13 +149,15 @@ DecayFit fitDecay (const std::vector<double>& schroeder, double sampleRate, doub
     return fit;
 }
 
-DecayFit bandDecay (const std::vector<float>& impulseResponse, double sampleRate, double centreHz, double widthOctaves, double fromDb, double toDb,
-                    int order)
+DecayFit bandDecay (const std::vector<float>& impulseResponse, double sampleRate, double centreHz, double widthOctaves,
+                    double fromDb, double toDb, int order)
 {
-    return fitDecay (schroederDb (bandFilterReversed (impulseResponse, sampleRate, centreHz, widthOctaves, order)), sampleRate, fromDb, toDb);
+    return fitDecay (schroederDb (bandFilterReversed (impulseResponse, sampleRate, centreHz, widthOctaves, order)),
+                     sampleRate, fromDb, toDb);
 }
 
-double stereoBandTime (const std::vector<float>& left, const std::vector<float>& right, double sampleRate, const DecayBand& band)
+double stereoBandTime (const std::vector<float>& left, const std::vector<float>& right, double sampleRate,
+                       const DecayBand& band)
 {
     const auto l = bandDecay (left, sampleRate, band.centre, band.widthOctaves, -5.0, -25.0, band.filterOrder);
     const auto r = bandDecay (right, sampleRate, band.centre, band.widthOctaves, -5.0, -25.0, band.filterOrder);
@@ -169,7 +173,8 @@ long onsetSample (const std::vector<float>& signal, double thresholdDb)
         return -1;
 
     const auto threshold = (double) peak * std::pow (10.0, thresholdDb / 20.0);
-    const auto found = std::find_if (signal.begin(), signal.end(), [=] (float x) { return std::abs ((double) x) > threshold; });
+    const auto found =
+        std::find_if (signal.begin(), signal.end(), [=] (float x) { return std::abs ((double) x) > threshold; });
     return found == signal.end() ? -1 : (long) (found - signal.begin());
 }
 

@@ -41,7 +41,8 @@ private:
 
 /** The signal band-filtered forwards over the time-reversed signal (so the filter's own ringing
     does not lengthen the decay), then reversed back. */
-std::vector<float> bandFilterReversed (const std::vector<float>& signal, double sampleRate, double centreHz, double widthOctaves, int order = 8);
+std::vector<float> bandFilterReversed (const std::vector<float>& signal, double sampleRate, double centreHz,
+                                       double widthOctaves, int order = 8);
 
 /** Schroeder backward integral in dB relative to its start: -inf after the last non-zero sample,
     all 0 dB for a silent signal. */
@@ -61,8 +62,8 @@ struct DecayFit
 DecayFit fitDecay (const std::vector<double>& schroeder, double sampleRate, double fromDb = -5.0, double toDb = -25.0);
 
 /** Band RT60 of one channel: band filter, Schroeder, fit (T20 unless told otherwise). */
-DecayFit bandDecay (const std::vector<float>& impulseResponse, double sampleRate, double centreHz, double widthOctaves, double fromDb = -5.0, double toDb = -25.0,
-                    int order = 8);
+DecayFit bandDecay (const std::vector<float>& impulseResponse, double sampleRate, double centreHz, double widthOctaves,
+                    double fromDb = -5.0, double toDb = -25.0, int order = 8);
 
 /** The bands the reverb's decay times are judged in, one inside each of its decay bands: the
     low one with the steepest filter, as a much slower mid band one octave up would leak in. */
@@ -73,10 +74,13 @@ struct DecayBand
     int filterOrder;
     double tolerance;
 };
-inline constexpr DecayBand decayBands[] { { "low", 125.0, 2.0 / 3.0, 12, 0.15 }, { "mid", 1000.0, 2.0 / 3.0, 8, 0.10 }, { "high", 6000.0, 1.0 / 3.0, 8, 0.15 } };
+inline constexpr DecayBand decayBands[] { { "low", 125.0, 2.0 / 3.0, 12, 0.15 },
+                                          { "mid", 1000.0, 2.0 / 3.0, 8, 0.10 },
+                                          { "high", 6000.0, 1.0 / 3.0, 8, 0.15 } };
 
 /** A band's T20, averaged over the two channels of an impulse response. */
-double stereoBandTime (const std::vector<float>& left, const std::vector<float>& right, double sampleRate, const DecayBand& band);
+double stereoBandTime (const std::vector<float>& left, const std::vector<float>& right, double sampleRate,
+                       const DecayBand& band);
 
 /** First sample whose magnitude is above thresholdDb relative to the signal's peak; -1 if none. */
 long onsetSample (const std::vector<float>& signal, double thresholdDb = -40.0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,7 @@ class SilentProduct : public atlas::AtlasProcessor
 public:
     SilentProduct (ParameterList parameters, const juce::String& code, std::vector<atlas::FactoryPreset> presets = {})
         : atlas::AtlasProcessor (std::move (parameters), code, std::move (presets), {})
-    {
-    }
+    {}
 
     void prepareEffect (double, int) override {}
     void processEffect (juce::AudioBuffer<float>&, juce::AudioBuffer<float>*) override {}

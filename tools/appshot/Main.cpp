@@ -35,10 +35,7 @@ std::optional<int> exitStatus (pid_t child)
 }
 
 /** More than a few colours: the editor has painted there. */
-bool colourful (const juce::Image& image)
-{
-    return tundra::distinctColours (image, image.getBounds(), 16) >= 16;
-}
+bool colourful (const juce::Image& image) { return tundra::distinctColours (image, image.getBounds(), 16) >= 16; }
 
 std::optional<int> waitForExit (pid_t child, std::chrono::seconds limit)
 {
@@ -58,7 +55,8 @@ int main (int argc, char** argv)
     {
         std::cout << "usage: tundra-appshot <app> <output.png> [seconds]\n"
                      "Starts the standalone app on the X display ($DISPLAY; without one run it under xvfb-run -a),\n"
-                     "waits for its window to show the editor, then the given seconds more (2 by default), writes a PNG of the\n"
+                     "waits for its window to show the editor, then the given seconds more (2 by default), writes a "
+                     "PNG of the\n"
                      "window and quits the app with SIGINT. Exits with the app's own exit status.\n";
         return 1;
     }
@@ -79,7 +77,8 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    const auto quit = [child] {
+    const auto quit = [child]
+    {
         kill (child, SIGINT);
         if (const auto status = waitForExit (child, std::chrono::seconds (30)))
             return *status;

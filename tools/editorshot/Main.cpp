@@ -39,7 +39,8 @@ int main (int argc, char** argv)
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (argv[i]);
-    const auto option = [&args] (const char* name, double fallback) {
+    const auto option = [&args] (const char* name, double fallback)
+    {
         const auto index = args.indexOf (name);
         return index >= 0 ? args[index + 1].getDoubleValue() : fallback;
     };
@@ -54,7 +55,8 @@ int main (int argc, char** argv)
 
     if (args.size() != 2 || args.contains ("--help") || scale <= 0.0f || seconds <= 0.0)
     {
-        std::cout << "usage: tundra-editorshot <bundle.vst3> <output.png> [--scale S] [--seconds N] [--whole-screen] [--tab N]\n"
+        std::cout << "usage: tundra-editorshot <bundle.vst3> <output.png> [--scale S] [--seconds N] [--whole-screen] "
+                     "[--tab N]\n"
                      "Loads the bundle through VST3 hosting, opens its editor in a host window on the X display\n"
                      "($DISPLAY; without one run it under xvfb-run -a), lets it paint for N seconds (1 by default)\n"
                      "and writes a PNG of the screen where the window is, or of the whole screen. --scale asks the\n"
@@ -67,7 +69,8 @@ int main (int argc, char** argv)
     const auto screen = tundra::x11::screenArea();
     if (! tundra::x11::prepareHost() || screen.isEmpty())
     {
-        std::cerr << "error: no X display (DISPLAY=" << juce::SystemStats::getEnvironmentVariable ("DISPLAY", "") << ")\n";
+        std::cerr << "error: no X display (DISPLAY=" << juce::SystemStats::getEnvironmentVariable ("DISPLAY", "")
+                  << ")\n";
         return 1;
     }
 
@@ -111,8 +114,9 @@ int main (int argc, char** argv)
         return 1;
     }
     if (! screen.contains (windowArea))
-        std::cerr << "warning: the " << windowArea.getWidth() << " x " << windowArea.getHeight() << " window is larger than the "
-                  << screen.getWidth() << " x " << screen.getHeight() << " screen; the picture is cut\n";
+        std::cerr << "warning: the " << windowArea.getWidth() << " x " << windowArea.getHeight()
+                  << " window is larger than the " << screen.getWidth() << " x " << screen.getHeight()
+                  << " screen; the picture is cut\n";
 
     // An editor that never painted leaves its area one colour: the host window's black.
     const auto editorInShot = wholeScreen ? editorArea : editorArea - windowArea.getPosition();
@@ -128,8 +132,8 @@ int main (int argc, char** argv)
         std::cerr << "error: cannot write " << output.getFullPathName() << "\n";
         return 1;
     }
-    std::cout << "editor of " << loaded.description.name << ": " << editorArea.getWidth() << " x " << editorArea.getHeight()
-              << " pixels at scale " << scale << "; " << shot.getWidth() << " x " << shot.getHeight() << " of the screen written to "
-              << output.getFullPathName() << "\n";
+    std::cout << "editor of " << loaded.description.name << ": " << editorArea.getWidth() << " x "
+              << editorArea.getHeight() << " pixels at scale " << scale << "; " << shot.getWidth() << " x "
+              << shot.getHeight() << " of the screen written to " << output.getFullPathName() << "\n";
     return 0;
 }

@@ -8,7 +8,7 @@ namespace tundra::x11
 {
 namespace
 {
-    Display* dpy (void* display) { return static_cast<Display*> (display); }
+Display* dpy (void* display) { return static_cast<Display*> (display); }
 } // namespace
 
 XTestInput::XTestInput()

@@ -12,8 +12,8 @@ juce::Image chipAndButtonSheet (atlas::Skin skin, float scale)
 
     // Chips: off, hovered, on, on with danger, focused, disabled; then with an icon.
     std::vector<std::unique_ptr<juce::Component>> owned;
-    const auto addChip = [&] (const char* label, float hover, float on, bool danger, bool focus, bool enabled,
-                              bool icon, int x, int y)
+    const auto addChip =
+        [&] (const char* label, float hover, float on, bool danger, bool focus, bool enabled, bool icon, int x, int y)
     {
         auto chip = std::make_unique<atlas::ToggleChip> (label, nullptr, nullptr);
         chip->setOn (on > 0.5f);
@@ -39,7 +39,8 @@ juce::Image chipAndButtonSheet (atlas::Skin skin, float scale)
     // Icon buttons: idle, hovered, pressed, active, not clickable, focused; then on a dark bar.
     const auto addButton = [&] (bool hovered, bool pressed, bool active, bool clickable, bool focus, bool onDark, int x)
     {
-        auto button = std::make_unique<atlas::IconButton> (saveIcon(), "Save: store the current settings as a user preset");
+        auto button =
+            std::make_unique<atlas::IconButton> (saveIcon(), "Save: store the current settings as a user preset");
         button->hovered = hovered;
         button->pressed = pressed;
         button->active = active;

@@ -72,10 +72,7 @@ Board::Board (atlas::Skin skin, int width, int height)
     setSize (width, height);
 }
 
-Board::~Board()
-{
-    setLookAndFeel (nullptr);
-}
+Board::~Board() { setLookAndFeel (nullptr); }
 
 void Board::paint (juce::Graphics& g)
 {
@@ -98,8 +95,8 @@ juce::Image lookAndFeelSheet (atlas::Skin skin, float scale)
         for (int weight = 0; weight <= 4; ++weight, y += 22.0f)
         {
             g.setFont (atlas::uiFont (13.0f, weight));
-            atlas::drawSingleLineText (g, atlas::displayCaps ("Low Cut") + " weight " + juce::String (weight)
-                                              + "  Gain dB  A/B", 16.0f, y);
+            atlas::drawSingleLineText (
+                g, atlas::displayCaps ("Low Cut") + " weight " + juce::String (weight) + "  Gain dB  A/B", 16.0f, y);
         }
         g.setFont (atlas::valueFont (15.0f, 2));
         atlas::drawSingleLineText (g, "1111.1 ms", 16.0f, y + 4.0f);
@@ -119,11 +116,14 @@ juce::Image lookAndFeelSheet (atlas::Skin skin, float scale)
         g.reduceClipRegion (0, 0, 220, 196);
         laf.drawPopupMenuBackground (g, 220, 196);
         laf.drawPopupMenuSectionHeader (g, { 0, 6, 220, 24 }, "Decay");
-        laf.drawPopupMenuItem (g, { 6, 30, 208, 30 }, false, true, false, false, false, "Reset to default", {}, nullptr, nullptr);
-        laf.drawPopupMenuItem (g, { 6, 60, 208, 30 }, false, true, true, false, false, "Enter value...", {}, nullptr, nullptr);
+        laf.drawPopupMenuItem (g, { 6, 30, 208, 30 }, false, true, false, false, false, "Reset to default", {}, nullptr,
+                               nullptr);
+        laf.drawPopupMenuItem (g, { 6, 60, 208, 30 }, false, true, true, false, false, "Enter value...", {}, nullptr,
+                               nullptr);
         laf.drawPopupMenuItem (g, { 6, 90, 208, 9 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
         laf.drawPopupMenuItem (g, { 6, 99, 208, 30 }, false, true, false, true, false, "Plate", {}, nullptr, nullptr);
-        laf.drawPopupMenuItem (g, { 6, 129, 208, 30 }, false, false, false, false, false, "Paste value", "Ctrl+V", nullptr, nullptr);
+        laf.drawPopupMenuItem (g, { 6, 129, 208, 30 }, false, false, false, false, false, "Paste value", "Ctrl+V",
+                               nullptr, nullptr);
         laf.drawPopupMenuItem (g, { 6, 159, 208, 30 }, false, true, false, false, true, "Colour", {}, nullptr, nullptr);
     };
     board.painter = [paintMenu = board.painter, &laf] (juce::Graphics& g)
@@ -175,7 +175,9 @@ juce::Image onyxKitSheet (atlas::onyx::Finish finish, float scale)
             atlas::onyx::drawSocket (g, { 80.0f + 40.0f * (float) i, 180.0f }, i % 2 == 1, 2.6f);
         atlas::onyx::drawEngravedLabel (g, "Peak", 358.0f, 47.0f, 11.5f, 0.92f, 65.6f);
         atlas::onyx::drawGlassBox (g, { 332.0f, 53.0f, 52.8f, 20.8f }, finish);
-        atlas::onyx::drawValueAndUnit (g, { 332.0f, 53.0f, 52.8f, 20.8f }, juce::CharPointer_UTF8 ("\xe2\x88\x92" "3.2"),
+        atlas::onyx::drawValueAndUnit (g, { 332.0f, 53.0f, 52.8f, 20.8f },
+                                       juce::CharPointer_UTF8 ("\xe2\x88\x92"
+                                                               "3.2"),
                                        13.5f, {}, 1.0f, false, juce::Colour (0xfff4f4f7));
     };
     return snapshot (board, scale);

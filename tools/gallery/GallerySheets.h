@@ -46,7 +46,8 @@ juce::Image shellSheet (atlas::Skin skin, float interfaceScale, float scale, boo
 /** The reverb's decay screen: at rest with a handle under the pointer, and frozen with a cut line under it. */
 juce::Image decayScreenSheet (float scale);
 /** The reverb's whole editor as a host opens it, after `arrange` (when set) has put it in a state. */
-juce::Image editorSheet (float interfaceScale, float scale, const std::function<void (ember::EmberEditor&)>& arrange = {});
+juce::Image editorSheet (float interfaceScale, float scale,
+                         const std::function<void (ember::EmberEditor&)>& arrange = {});
 /** States of the whole editor for its pictures: frozen, in the black finish, with the pointer on M. */
 void frozenEditor (ember::EmberEditor& editor);
 void blackEditor (ember::EmberEditor& editor);

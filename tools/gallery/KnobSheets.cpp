@@ -2,7 +2,7 @@
 #include "gallery/GallerySheets.h"
 
 #include "atlas/gui/Knob.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 namespace tundra
 {
@@ -18,7 +18,7 @@ struct KnobState
 };
 
 const KnobState knobStates[] {
-    { "decay", 0.35f, 0.0f, 0.0f, false, true },  { "mix", 0.6f, 1.0f, 0.0f, false, true },
+    { "decay", 0.35f, 0.0f, 0.0f, false, true },   { "mix", 0.6f, 1.0f, 0.0f, false, true },
     { "predelay", 0.8f, 1.0f, 1.0f, false, true }, { "width", 0.5f, 0.0f, 0.0f, true, true },
     { "highCut", 0.7f, 0.0f, 0.0f, false, false },
 };
@@ -45,15 +45,15 @@ juce::Image knobSheet (atlas::Skin skin, float scale)
             auto* parameter = state.getParameter (s.parameterId);
             parameter->setValueNotifyingHost (s.value);
             const auto bipolar = skin == atlas::Skin::dark && row == 1;
-            auto knob = std::make_unique<atlas::Knob> (*parameter, nullptr, parameter->getName (32),
-                                                       bipolar ? atlas::Knob::Style::bipolar : atlas::Knob::Style::unipolar);
+            auto knob =
+                std::make_unique<atlas::Knob> (*parameter, nullptr, parameter->getName (32),
+                                               bipolar ? atlas::Knob::Style::bipolar : atlas::Knob::Style::unipolar);
             knob->sizeClass = skin == atlas::Skin::instrument ? row : 1;
             knob->bare = skin == atlas::Skin::onyx && row == 1;
             knob->setVisualState (s.hover, s.drag, s.focused);
             knob->setEnabled (s.enabled);
             const auto height = knob->bare ? 22 : (skin == atlas::Skin::onyx ? 86 : cellHeight - 8);
-            knob->setBounds (14 + (int) column * cellWidth, top + row * cellHeight,
-                             cellWidth - 12, height);
+            knob->setBounds (14 + (int) column * cellWidth, top + row * cellHeight, cellWidth - 12, height);
             board.addAndMakeVisible (*knob);
             knobs.push_back (std::move (knob));
         }

@@ -11,7 +11,8 @@ juce::Path vane (float side, float width)
 {
     juce::Path p;
     p.startNewSubPath (45.0f, 214.0f);
-    p.cubicTo (45.0f + side * width * 0.9f, 196.0f, 45.0f + side * width * 1.05f, 120.0f, 45.0f + side * width * 0.7f, 58.0f);
+    p.cubicTo (45.0f + side * width * 0.9f, 196.0f, 45.0f + side * width * 1.05f, 120.0f, 45.0f + side * width * 0.7f,
+               58.0f);
     p.cubicTo (45.0f + side * width * 0.45f, 30.0f, 49.0f, 14.0f, 50.0f, 8.0f);
     p.cubicTo (48.0f, 60.0f, 46.0f, 150.0f, 45.0f, 214.0f);
     p.closeSubPath();
@@ -42,7 +43,8 @@ juce::Path featherOutline()
 void paintFeather (juce::Graphics& g)
 {
     const auto feather = featherOutline();
-    juce::ColourGradient body (juce::Colour (0xfff4f1fc), 20.0f, 10.0f, juce::Colour (0xff9d93c8), 70.0f, 220.0f, false);
+    juce::ColourGradient body (juce::Colour (0xfff4f1fc), 20.0f, 10.0f, juce::Colour (0xff9d93c8), 70.0f, 220.0f,
+                               false);
     body.addColour (0.55, juce::Colour (0xffcfc6ee));
     g.setGradientFill (body);
     g.fillPath (feather);

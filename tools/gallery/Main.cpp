@@ -15,7 +15,8 @@ int main (int argc, char** argv)
 
     if (args.contains ("--help"))
     {
-        std::cout << "tundra-gallery [--out folder] [--scale factor] [--logo file.png] [--icon file.png] [--installer-art file.bmp]\n"
+        std::cout << "tundra-gallery [--out folder] [--scale factor] [--logo file.png] [--icon file.png] "
+                     "[--installer-art file.bmp]\n"
                      "Renders every control sheet as <folder>/<sheet>.png (default folder: out/gallery, scale 2).\n"
                      "--logo writes the maker's logo as the 90 x 240 PNG the plug-in embeds;\n"
                      "--icon writes the standalone app's 256 x 256 desktop icon;\n"
@@ -30,13 +31,22 @@ int main (int argc, char** argv)
     };
 
     if (const auto logo = valueAfter ("--logo", {}); logo.isNotEmpty())
-        return tundra::writePng (tundra::renderMakerLogo(), juce::File::getCurrentWorkingDirectory().getChildFile (logo)) ? 0 : 1;
+        return tundra::writePng (tundra::renderMakerLogo(),
+                                 juce::File::getCurrentWorkingDirectory().getChildFile (logo))
+                   ? 0
+                   : 1;
 
     if (const auto icon = valueAfter ("--icon", {}); icon.isNotEmpty())
-        return tundra::writePng (tundra::renderAppIcon (256), juce::File::getCurrentWorkingDirectory().getChildFile (icon)) ? 0 : 1;
+        return tundra::writePng (tundra::renderAppIcon (256),
+                                 juce::File::getCurrentWorkingDirectory().getChildFile (icon))
+                   ? 0
+                   : 1;
 
     if (const auto art = valueAfter ("--installer-art", {}); art.isNotEmpty())
-        return tundra::writeBmp (tundra::renderInstallerArt(), juce::File::getCurrentWorkingDirectory().getChildFile (art)) ? 0 : 1;
+        return tundra::writeBmp (tundra::renderInstallerArt(),
+                                 juce::File::getCurrentWorkingDirectory().getChildFile (art))
+                   ? 0
+                   : 1;
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (valueAfter ("--out", "out/gallery"));
     const auto scale = juce::jlimit (0.5f, 4.0f, valueAfter ("--scale", "2").getFloatValue());

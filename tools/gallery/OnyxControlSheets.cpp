@@ -6,7 +6,7 @@
 #include "atlas/gui/onyx/OutputStrip.h"
 #include "atlas/gui/onyx/PearlKey.h"
 #include "atlas/processor/LevelMeterSource.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 
 namespace tundra
 {
@@ -23,7 +23,8 @@ juce::Image onyxControlSheet (atlas::onyx::Finish finish, float scale)
     for (int i = 0; i < 3; ++i)
     {
         auto dropdown = std::make_unique<atlas::onyx::GlassDropdown>();
-        attachments.push_back (std::make_unique<atlas::onyx::ChoiceAttachment> (*dropdown, *style, nullptr, juce::StringArray()));
+        attachments.push_back (
+            std::make_unique<atlas::onyx::ChoiceAttachment> (*dropdown, *style, nullptr, juce::StringArray()));
         style->setValueNotifyingHost (style->convertTo0to1 ((float) (i + 1)));
         dropdown->finish = [finish] { return (int) finish; };
         dropdown->hovered = i == 1;

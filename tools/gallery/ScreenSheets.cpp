@@ -1,7 +1,7 @@
 #include "gallery/Gallery.h"
 #include "gallery/GallerySheets.h"
 
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberScreen.h"
 
 namespace tundra
@@ -16,9 +16,11 @@ juce::Image decayScreenSheet (float scale)
         std::vector<std::pair<const char*, float>> values;
         int hoveredItem;
     };
-    const Row rows[] { { {}, ember::EmberScreen::midHandle },
-                       { { { "decay", 6.0f }, { "lowDecay", 3.0f }, { "highDecay", 0.15f }, { "lowCut", 60.0f }, { "freeze", 1.0f } },
-                         ember::EmberScreen::lowCutLine } };
+    const Row rows[] {
+        { {}, ember::EmberScreen::midHandle },
+        { { { "decay", 6.0f }, { "lowDecay", 3.0f }, { "highDecay", 0.15f }, { "lowCut", 60.0f }, { "freeze", 1.0f } },
+          ember::EmberScreen::lowCutLine }
+    };
 
     std::vector<std::unique_ptr<ember::EmberProcessor>> processors;
     std::vector<std::unique_ptr<ember::EmberScreen>> screens;
@@ -37,8 +39,21 @@ juce::Image decayScreenSheet (float scale)
         screen.setPlotArea ({ 22, 10, 696, 188 });
         board.addAndMakeVisible (screen);
         const auto at = screen.itemPosition (row.hoveredItem);
-        screen.mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &screen, &screen,
-                            juce::Time(), at, juce::Time(), 1, false });
+        screen.mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(),
+                            at,
+                            {},
+                            1.0f,
+                            0.0f,
+                            0.0f,
+                            0.0f,
+                            0.0f,
+                            &screen,
+                            &screen,
+                            juce::Time(),
+                            at,
+                            juce::Time(),
+                            1,
+                            false });
     }
     return snapshot (board, scale);
 }

@@ -1,7 +1,7 @@
 #include "gallery/GallerySheets.h"
 
 #include "gallery/Gallery.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
 
 namespace tundra
@@ -13,8 +13,8 @@ class BareShell : public atlas::AtlasEditor
 {
 public:
     explicit BareShell (atlas::AtlasProcessor& owner)
-        : atlas::AtlasEditor (owner, ember::EmberEditor::identity(), ember::EmberEditor::accentColours(), ember::EmberEditor::designWidth,
-                              ember::EmberEditor::designHeight)
+        : atlas::AtlasEditor (owner, ember::EmberEditor::identity(), ember::EmberEditor::accentColours(),
+                              ember::EmberEditor::designWidth, ember::EmberEditor::designHeight)
     {
         finishSetup();
     }
@@ -86,8 +86,21 @@ void hoveredEditor (ember::EmberEditor& editor)
 {
     auto& screen = editor.getScreen();
     const auto at = screen.itemPosition (ember::EmberScreen::midHandle);
-    screen.mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &screen,
-                        &screen, juce::Time(), at, juce::Time(), 1, false });
+    screen.mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(),
+                        at,
+                        {},
+                        1.0f,
+                        0.0f,
+                        0.0f,
+                        0.0f,
+                        0.0f,
+                        &screen,
+                        &screen,
+                        juce::Time(),
+                        at,
+                        juce::Time(),
+                        1,
+                        false });
 }
 
 void focusedEditor (ember::EmberEditor& editor)
@@ -96,7 +109,20 @@ void focusedEditor (ember::EmberEditor& editor)
     editor.getPlates().getKnob (0).setFocusRingForced (true);
     editor.getScreen().getItemControl (ember::EmberScreen::midHandle).setFocusRingForced (true);
     auto& chip = editor.getExtScChip();
-    editor.getFooter().mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                    &chip, &chip, juce::Time(), {}, juce::Time(), 1, false });
+    editor.getFooter().mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(),
+                                    {},
+                                    {},
+                                    1.0f,
+                                    0.0f,
+                                    0.0f,
+                                    0.0f,
+                                    0.0f,
+                                    &chip,
+                                    &chip,
+                                    juce::Time(),
+                                    {},
+                                    juce::Time(),
+                                    1,
+                                    false });
 }
 } // namespace tundra

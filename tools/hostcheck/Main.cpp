@@ -21,7 +21,8 @@ juce::AudioBuffer<float> makeTestSignal (double seconds)
     for (int i = 0; i < burst; ++i)
     {
         const auto t = i / sampleRate;
-        const auto s = (float) (0.5 * std::exp (-12.0 * t) * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t));
+        const auto s =
+            (float) (0.5 * std::exp (-12.0 * t) * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t));
         signal.setSample (0, i, s);
         signal.setSample (1, i, s);
     }
@@ -36,7 +37,8 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
     std::unique_ptr<juce::OutputStream> stream = file.createOutputStream();
     if (stream == nullptr)
         return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
     if (writer == nullptr)
         return false;
     stream.release(); // the writer owns it now
@@ -82,9 +84,11 @@ int main (int argc, char** argv)
     {
         const auto again = tundra::hosting::render (plugin, signal, sampleRate, otherBlockSize);
         for (int c = 0; c < audio.getNumChannels(); ++c)
-            if (! std::equal (audio.getReadPointer (c), audio.getReadPointer (c) + audio.getNumSamples(), again.getReadPointer (c)))
+            if (! std::equal (audio.getReadPointer (c), audio.getReadPointer (c) + audio.getNumSamples(),
+                              again.getReadPointer (c)))
             {
-                std::cerr << "error: the output with blocks of " << otherBlockSize << " differs from blocks of " << blockSize << "\n";
+                std::cerr << "error: the output with blocks of " << otherBlockSize << " differs from blocks of "
+                          << blockSize << "\n";
                 return 1;
             }
     }
@@ -96,6 +100,7 @@ int main (int argc, char** argv)
         std::cerr << "error: cannot write " << output.getFullPathName() << "\n";
         return 1;
     }
-    std::cout << "rendered " << audio.getNumSamples() / sampleRate << " s through the plug-in into " << output.getFullPathName() << "\n";
+    std::cout << "rendered " << audio.getNumSamples() / sampleRate << " s through the plug-in into "
+              << output.getFullPathName() << "\n";
     return 0;
 }

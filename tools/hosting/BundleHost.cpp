@@ -14,16 +14,16 @@ namespace tundra::hosting
 {
 namespace
 {
-    /** The file to hand to JUCE's hosting: on Windows it finds nothing in a bundle folder
+/** The file to hand to JUCE's hosting: on Windows it finds nothing in a bundle folder
         (seen under Wine), so it gets the module inside it, as Windows hosts load it. */
-    juce::File moduleToScan (const juce::File& bundle)
-    {
-       #if JUCE_WINDOWS
-        if (bundle.isDirectory())
-            return bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
-       #endif
-        return bundle;
-    }
+juce::File moduleToScan (const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    if (bundle.isDirectory())
+        return bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+#endif
+    return bundle;
+}
 } // namespace
 
 LoadedPlugin loadVst3 (const juce::File& bundle, double sampleRate, int blockSize)
@@ -73,7 +73,8 @@ LoadedPlugin loadLv2 (const juce::File& bundle, double sampleRate, int blockSize
         for (const auto& other : locations[i].findChildFiles (juce::File::findDirectories, false, "*.lv2"))
             if (other != bundle && other.getChildFile ("manifest.ttl").loadFileAsString().contains ("<" + uri + ">"))
             {
-                loaded.error = "LV2 hosting would load the copy in " + other.getFullPathName() + ", not " + bundle.getFullPathName();
+                loaded.error = "LV2 hosting would load the copy in " + other.getFullPathName() + ", not "
+                               + bundle.getFullPathName();
                 return loaded;
             }
     format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
@@ -93,10 +94,10 @@ LoadedPlugin loadLv2 (const juce::File& bundle, double sampleRate, int blockSize
 
 LoadedPlugin loadBundle (const juce::File& bundle, double sampleRate, int blockSize)
 {
-   #if JUCE_PLUGINHOST_LV2
+#if JUCE_PLUGINHOST_LV2
     if (bundle.hasFileExtension (".lv2"))
         return loadLv2 (bundle, sampleRate, blockSize);
-   #endif
+#endif
     return loadVst3 (bundle, sampleRate, blockSize);
 }
 
@@ -162,7 +163,8 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce
 {
     instance.prepareToPlay (sampleRate, blockSize);
     auto output = input;
-    juce::AudioBuffer<float> block (juce::jmax (2, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+    juce::AudioBuffer<float> block (
+        juce::jmax (2, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
     juce::MidiBuffer midi;
     for (int start = 0; start < input.getNumSamples(); start += blockSize)
     {

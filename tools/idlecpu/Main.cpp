@@ -35,10 +35,7 @@ void idleFor (Clock::duration duration)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
-double secondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
+double secondsSince (Clock::time_point start) { return std::chrono::duration<double> (Clock::now() - start).count(); }
 
 /** Runs the message loop for the given seconds and prints each thread's CPU and wake-ups over
     them, and the sum over every thread but the audio one: what the editor costs the host. */
@@ -58,8 +55,10 @@ void measure (double seconds, const std::set<int>& hostThreads, const std::strin
     for (const auto& thread : after)
     {
         const auto earlier = before.find (thread.id);
-        const auto cpu = 100.0 * (thread.cpuSeconds - (earlier != before.end() ? earlier->second.cpuSeconds : 0.0)) / elapsed;
-        const auto wakeUps = (double) (thread.wakeUps - (earlier != before.end() ? earlier->second.wakeUps : 0)) / elapsed;
+        const auto cpu =
+            100.0 * (thread.cpuSeconds - (earlier != before.end() ? earlier->second.cpuSeconds : 0.0)) / elapsed;
+        const auto wakeUps =
+            (double) (thread.wakeUps - (earlier != before.end() ? earlier->second.wakeUps : 0)) / elapsed;
         total += cpu;
         if (thread.name != tundra::threads::kernelThreadName ("audio"))
         {
@@ -79,25 +78,26 @@ class AudioThread
 {
 public:
     explicit AudioThread (juce::AudioPluginInstance& plugin)
-        : thread ([this, &plugin]
-          {
-              pthread_setname_np (pthread_self(), "audio");
-              juce::AudioBuffer<float> block (plugin.getTotalNumInputChannels() > 2 ? plugin.getTotalNumInputChannels() : 2, 256);
-              juce::MidiBuffer midi;
-              juce::Random random (7);
-              auto due = Clock::now();
-              while (! stop.load())
-              {
-                  for (int c = 0; c < block.getNumChannels(); ++c)
-                      for (int i = 0; i < block.getNumSamples(); ++i)
-                          block.setSample (c, i, 0.05f * (random.nextFloat() - 0.5f));
-                  plugin.processBlock (block, midi);
-                  due += std::chrono::microseconds (5333);
-                  std::this_thread::sleep_until (due);
-              }
+        : thread (
+            [this, &plugin]
+            {
+        pthread_setname_np (pthread_self(), "audio");
+        juce::AudioBuffer<float> block (plugin.getTotalNumInputChannels() > 2 ? plugin.getTotalNumInputChannels() : 2,
+                                        256);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
+        auto due = Clock::now();
+        while (! stop.load())
+        {
+            for (int c = 0; c < block.getNumChannels(); ++c)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    block.setSample (c, i, 0.05f * (random.nextFloat() - 0.5f));
+            plugin.processBlock (block, midi);
+            due += std::chrono::microseconds (5333);
+            std::this_thread::sleep_until (due);
+        }
           })
-    {
-    }
+    {}
     ~AudioThread()
     {
         stop = true;

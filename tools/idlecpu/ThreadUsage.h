@@ -9,9 +9,9 @@ namespace tundra::threads
 struct ThreadUsage
 {
     int id = 0;
-    std::string name;  // as the kernel keeps it: at most 15 characters
+    std::string name;        // as the kernel keeps it: at most 15 characters
     double cpuSeconds = 0.0; // on a CPU, user and system time together
-    long wakeUps = 0;  // times it left the CPU (context switches): an idle thread's wake-ups
+    long wakeUps = 0;        // times it left the CPU (context switches): an idle thread's wake-ups
 };
 
 /** Every thread of this process, read from /proc (Linux only). */

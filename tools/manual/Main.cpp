@@ -31,7 +31,8 @@ int main (int argc, char** argv)
     }
 
     // The editor reads the user's stored skin, scale and Default preset: the manual shows the factory state.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tundra-manual", "");
+    const auto home =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tundra-manual", "");
     home.createDirectory();
 #if JUCE_WINDOWS
     _putenv_s ("ATLAS_USER_FOLDERS", home.getFullPathName().toRawUTF8());
@@ -53,7 +54,8 @@ int main (int argc, char** argv)
         target.getParentDirectory().createDirectory();
         if (html.isEmpty())
         {
-            std::cerr << "tundra-manual: " << (error.isNotEmpty() ? error : "the template " + source + " is empty") << "\n";
+            std::cerr << "tundra-manual: " << (error.isNotEmpty() ? error : "the template " + source + " is empty")
+                      << "\n";
             status = 1;
         }
         else if (! target.replaceWithText (html, false, false, "\n"))

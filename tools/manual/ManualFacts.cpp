@@ -4,9 +4,9 @@
 #include "atlas/gui/shell/FooterBar.h"
 #include "atlas/gui/shell/PresetBrowser.h"
 #include "atlas/processor/Version.h"
-#include "ember/dsp/EmberProcessor.h"
-#include "ember/dsp/FactoryPresets.h"
-#include "ember/dsp/ParameterLayout.h"
+#include "ember/plugin/EmberProcessor.h"
+#include "ember/plugin/FactoryPresets.h"
+#include "ember/plugin/ParameterLayout.h"
 #include "ember/gui/EmberEditor.h"
 
 namespace tundra::manual
@@ -57,11 +57,12 @@ juce::String parameterOf (ember::EmberEditor& editor, juce::Component& c)
         return item->getParameter().getParameterID();
     auto& plates = editor.getPlates();
     for (auto* p : editor.getAudioProcessor()->getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && plates.findKnob (ranged->getParameterID()) == &c)
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            ranged != nullptr && plates.findKnob (ranged->getParameterID()) == &c)
             return ranged->getParameterID();
     const std::pair<juce::Component*, const juce::String*> bound[] {
-        { &plates.getStyleDropdown(), &ember::ids::style }, { &plates.getFreezeKey(), &ember::ids::freeze },
-        { &editor.getOutputKnob(), &ember::ids::output },   { &editor.getEqualPowerChip(), &ember::ids::levelMatch },
+        { &plates.getStyleDropdown(), &ember::ids::style },  { &plates.getFreezeKey(), &ember::ids::freeze },
+        { &editor.getOutputKnob(), &ember::ids::output },    { &editor.getEqualPowerChip(), &ember::ids::levelMatch },
         { &editor.getExtScChip(), &ember::ids::externalSc },
     };
     for (const auto& [component, id] : bound)
@@ -119,7 +120,8 @@ Facts gatherFacts()
     auto& editor = dynamic_cast<ember::EmberEditor&> (*opened);
 
     for (auto* c : editor.focusOrder())
-        facts.controls.push_back ({ groupOf (editor, *c), c->getTitle(), atlas::helpOf (*c), parameterOf (editor, *c) });
+        facts.controls.push_back (
+            { groupOf (editor, *c), c->getTitle(), atlas::helpOf (*c), parameterOf (editor, *c) });
 
     facts.placeHelp.push_back ({ "Decay screen", atlas::helpOf (editor.getScreen()) });
     facts.placeHelp.push_back ({ "Output strip", atlas::helpOf (editor.getOutputStrip()) });

@@ -19,7 +19,8 @@ juce::String pngUri (const juce::Image& image)
 }
 
 /** A table with a header row of column headings and a first column of row headings. */
-juce::String table (const juce::String& caption, const juce::StringArray& headings, const std::vector<juce::StringArray>& rows)
+juce::String table (const juce::String& caption, const juce::StringArray& headings,
+                    const std::vector<juce::StringArray>& rows)
 {
     juce::String html = "<table>\n<caption>" + escapeHtml (caption) + "</caption>\n<thead><tr>";
     for (const auto& h : headings)
@@ -35,17 +36,15 @@ juce::String table (const juce::String& caption, const juce::StringArray& headin
     return html + "</tbody>\n</table>";
 }
 
-juce::String rangeOf (const ParameterFacts& p)
-{
-    return p.minimum + " to " + p.maximum;
-}
+juce::String rangeOf (const ParameterFacts& p) { return p.minimum + " to " + p.maximum; }
 
 juce::String parametersTable (const Facts& facts)
 {
     std::vector<juce::StringArray> rows;
     for (const auto& p : facts.parameters)
         rows.push_back ({ p.name, p.minimum, p.maximum, p.defaultValue, p.id });
-    return table ("Every parameter, in the order hosts list them", { "Parameter", "Lowest", "Highest", "Default", "ID (automation, tundra-render)" }, rows);
+    return table ("Every parameter, in the order hosts list them",
+                  { "Parameter", "Lowest", "Highest", "Default", "ID (automation, tundra-render)" }, rows);
 }
 
 std::optional<juce::String> controlsTable (const Facts& facts, const juce::String& group)
@@ -58,7 +57,8 @@ std::optional<juce::String> controlsTable (const Facts& facts, const juce::Strin
             continue;
         const auto* p = facts.findParameter (c.parameter);
         anyParameter = anyParameter || p != nullptr;
-        rows.push_back ({ juce::String ((int) rows.size() + 1) + ". " + c.title, c.help, p != nullptr ? rangeOf (*p) : juce::String(),
+        rows.push_back ({ juce::String ((int) rows.size() + 1) + ". " + c.title, c.help,
+                          p != nullptr ? rangeOf (*p) : juce::String(),
                           p != nullptr ? p->defaultValue : juce::String() });
     }
     if (rows.empty())
@@ -86,7 +86,8 @@ juce::String presetsTable (const Facts& facts)
     std::vector<juce::StringArray> rows;
     for (const auto& p : facts.presets)
         rows.push_back ({ p.name, p.category, p.description, p.settings });
-    return table ("The factory presets, in the order the browser lists them; each sets what it names and leaves the rest at the defaults",
+    return table ("The factory presets, in the order the browser lists them; each sets what it names and leaves the "
+                  "rest at the defaults",
                   { "Preset", "Category", "Description", "Settings" }, rows);
 }
 
@@ -137,8 +138,9 @@ std::optional<juce::String> figure (const std::vector<Picture>& pictures, const 
         const auto width = juce::roundToInt ((float) p.image.getWidth() / p.scale);
         const auto height = juce::roundToInt ((float) p.image.getHeight() / p.scale);
         juce::String html;
-        html << "<figure id=\"picture-" << name << "\">\n<img src=\"" << pngUri (p.image) << "\" width=\"" << width << "\" height=\""
-             << height << "\" alt=\"" << escapeHtml (p.alt) << "\">\n<figcaption>" << escapeHtml (p.caption);
+        html << "<figure id=\"picture-" << name << "\">\n<img src=\"" << pngUri (p.image) << "\" width=\"" << width
+             << "\" height=\"" << height << "\" alt=\"" << escapeHtml (p.alt) << "\">\n<figcaption>"
+             << escapeHtml (p.caption);
         if (! p.legend.isEmpty())
         {
             html << "\n<ol class=\"legend\">";

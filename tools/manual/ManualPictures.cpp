@@ -3,7 +3,7 @@
 #include "gallery/GallerySheets.h"
 
 #include "atlas/gui/Fonts.h"
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
 
 namespace tundra::manual
@@ -30,8 +30,10 @@ struct Badge
     of the labels it would hide. */
 using BadgePlace = std::function<juce::Point<float> (juce::Rectangle<float>)>;
 
-const BadgePlace below = [] (juce::Rectangle<float> a) { return juce::Point<float> (a.getCentreX(), a.getBottom() + 12.0f); };
-const BadgePlace above = [] (juce::Rectangle<float> a) { return juce::Point<float> (a.getCentreX(), a.getY() - 12.0f); };
+const BadgePlace below = [] (juce::Rectangle<float> a)
+{ return juce::Point<float> (a.getCentreX(), a.getBottom() + 12.0f); };
+const BadgePlace above = [] (juce::Rectangle<float> a)
+{ return juce::Point<float> (a.getCentreX(), a.getY() - 12.0f); };
 
 /** A knob's badge left of its value box; a wide control's above its right end; a small one's to its left. */
 const BadgePlace onPlate = [] (juce::Rectangle<float> a)
@@ -163,7 +165,8 @@ Shot labelledScreen (ember::EmberEditor& editor)
         const bool nameAbove = at.y - gap - 10.0f > plot.getY();
         const auto labelY = handle ? at.y + (nameAbove ? -gap : gap) : plot.getY() + 14.0f;
         const auto labelX = handle ? at.x : at.x + (item == ember::EmberScreen::lowCutLine ? 44.0f : -44.0f);
-        const auto from = handle ? at.translated (0.0f, nameAbove ? -handleRadius : handleRadius) : juce::Point<float> (at.x, labelY);
+        const auto from =
+            handle ? at.translated (0.0f, nameAbove ? -handleRadius : handleRadius) : juce::Point<float> (at.x, labelY);
         shot.tags.push_back ({ from, { labelX, labelY }, text });
     }
     return shot;
@@ -174,8 +177,9 @@ std::vector<Picture> renderPictures()
 {
     std::vector<Picture> pictures;
     const auto add = [&] (const char* name, juce::Image image, const juce::String& alt, const juce::String& caption,
-                          juce::StringArray legend = {})
-    { pictures.push_back ({ name, std::move (image), pictureScale, alt, caption, std::move (legend) }); };
+                          juce::StringArray legend = {}) {
+        pictures.push_back ({ name, std::move (image), pictureScale, alt, caption, std::move (legend) });
+    };
 
     add ("editor", render ([] (ember::EmberEditor&) { return Shot {}; }),
          "The Tundra Reverb window: the header with the preset field at the top, the decay screen below it, two plates "
@@ -183,43 +187,53 @@ std::vector<Picture> renderPictures()
          "The whole window at 100 %.");
 
     juce::StringArray legend;
-    auto header = render ([&] (ember::EmberEditor& e)
-    {
+    auto header = render (
+        [&] (ember::EmberEditor& e)
+        {
         const auto area = areaOf (e, e.getHeader());
         auto shot = numbered (e, area.withHeight (area.getHeight() + 26.0f),
-                              controlsWhere (e, [&] (juce::Component& c) { return e.getHeader().isParentOf (&c); }), below, legend);
+                              controlsWhere (e, [&] (juce::Component& c) { return e.getHeader().isParentOf (&c); }),
+                              below, legend);
         shot.band = area.withY (area.getBottom()).withHeight (26.0f);
         shot.backdropFrom = area.getTopLeft() + juce::Point<float> (4.0f, 4.0f);
         for (auto& badge : shot.badges)
             badge.centre.y = area.getBottom() + 13.0f;
         return shot;
     });
-    add ("header", header, "The header, its controls numbered from 1 to " + juce::String (legend.size()) + " as in the list below.",
+    add ("header", header,
+         "The header, its controls numbered from 1 to " + juce::String (legend.size()) + " as in the list below.",
          "The header.", legend);
 
     for (const auto plate : { 0, 1 })
     {
-        auto image = render ([&] (ember::EmberEditor& e)
-        {
+        auto image = render (
+            [&] (ember::EmberEditor& e)
+            {
             auto& plates = e.getPlates();
             const auto area = e.getLocalArea (&plates, plates.plateAreas[(size_t) plate]).toFloat().expanded (4.0f);
-            return numbered (e, area,
-                             controlsWhere (e, [&] (juce::Component& c) { return plates.isParentOf (&c) && area.contains (areaOf (e, c).getCentre()); }),
-                             onPlate, legend);
+            return numbered (
+                e, area,
+                controlsWhere (e, [&] (juce::Component& c)
+                               { return plates.isParentOf (&c) && area.contains (areaOf (e, c).getCentre()); }),
+                onPlate, legend);
         });
         const juce::String which = plate == 0 ? "top" : "bottom";
         add (plate == 0 ? "top-plate" : "bottom-plate", image,
-             "The " + which + " plate, its controls numbered from 1 to " + juce::String (legend.size()) + ": " + legend.joinIntoString (", ") + ".",
+             "The " + which + " plate, its controls numbered from 1 to " + juce::String (legend.size()) + ": "
+                 + legend.joinIntoString (", ") + ".",
              "The " + which + " plate.", legend);
     }
 
-    auto strip = render ([&] (ember::EmberEditor& e)
-    {
+    auto strip = render (
+        [&] (ember::EmberEditor& e)
+        {
         auto& outputStrip = e.getOutputStrip();
         const auto area = areaOf (e, outputStrip);
-        const auto leftOfStrip = [area] (juce::Rectangle<float> a) { return juce::Point<float> (area.getX() - 14.0f, a.getCentreY()); };
+        const auto leftOfStrip = [area] (juce::Rectangle<float> a)
+        { return juce::Point<float> (area.getX() - 14.0f, a.getCentreY()); };
         auto shot = numbered (e, area.expanded (6.0f).withLeft (area.getX() - 28.0f),
-                              controlsWhere (e, [&] (juce::Component& c) { return outputStrip.isParentOf (&c) || &c == &e.getOutputKnob(); }),
+                              controlsWhere (e, [&] (juce::Component& c)
+                                             { return outputStrip.isParentOf (&c) || &c == &e.getOutputKnob(); }),
                               leftOfStrip, legend);
         shot.band = shot.crop.withWidth (area.getX() - 2.0f - shot.crop.getX());
         shot.backdropFrom = areaOf (e, e.getFooter()).getTopLeft() + juce::Point<float> (4.0f, 4.0f);
@@ -228,32 +242,41 @@ std::vector<Picture> renderPictures()
     add ("output-strip", strip, "The output strip: 1, the output meter with its peak readout; 2, the Output knob.",
          "The output strip.", legend);
 
-    auto footer = render ([&] (ember::EmberEditor& e)
-    {
+    auto footer = render (
+        [&] (ember::EmberEditor& e)
+        {
         const auto area = areaOf (e, e.getFooter());
         auto shot = numbered (e, area.withTop (area.getY() - 28.0f),
-                              controlsWhere (e, [&] (juce::Component& c) { return e.getFooter().isParentOf (&c); }), above, legend);
+                              controlsWhere (e, [&] (juce::Component& c) { return e.getFooter().isParentOf (&c); }),
+                              above, legend);
         shot.band = area.withTop (area.getY() - 28.0f).withHeight (28.0f);
         shot.backdropFrom = area.getTopLeft() + juce::Point<float> (4.0f, 4.0f);
         for (auto& badge : shot.badges)
             badge.centre.y = area.getY() - 14.0f; // above the chips: below them is the window's edge
         return shot;
     });
-    add ("footer", footer, "The footer: the help line at the left, then the chips numbered 1 to " + juce::String (legend.size()) + ": "
-                               + legend.joinIntoString (", ") + ".",
+    add ("footer", footer,
+         "The footer: the help line at the left, then the chips numbered 1 to " + juce::String (legend.size()) + ": "
+             + legend.joinIntoString (", ") + ".",
          "The footer's chips.", legend);
 
     add ("decay-screen", render ([] (ember::EmberEditor& e) { return labelledScreen (e); }),
-         "The decay screen at the default settings: a curve of decay time across the frequencies with the handles L, M and H on it, "
+         "The decay screen at the default settings: a curve of decay time across the frequencies with the handles L, M "
+         "and H on it, "
          "and two dashed vertical lines, Low Cut at the left and High Cut at the right.",
-         "The decay screen: L, M and H set the decay of the lows, the mids and the highs; the dashed lines are the cuts.");
+         "The decay screen: L, M and H set the decay of the lows, the mids and the highs; the dashed lines are the "
+         "cuts.");
     juce::StringArray dragged;
-    auto afterDrag = render ([&dragged] (ember::EmberEditor& e)
-    {
+    auto afterDrag = render (
+        [&dragged] (ember::EmberEditor& e)
+        {
         // What dragging M up, L up, H down and both cut lines inwards leaves.
         auto& state = dynamic_cast<ember::EmberProcessor&> (*e.getAudioProcessor()).getValueTreeState();
-        for (const auto& [id, value] : { std::pair<const char*, float> { "decay", 4.5f }, { "lowDecay", 1.8f }, { "highDecay", 0.3f },
-                                         { "lowCut", 250.0f }, { "highCut", 6000.0f } })
+        for (const auto& [id, value] : { std::pair<const char*, float> { "decay", 4.5f },
+                                         { "lowDecay", 1.8f },
+                                         { "highDecay", 0.3f },
+                                         { "lowCut", 250.0f },
+                                         { "highCut", 6000.0f } })
         {
             auto* p = state.getParameter (id);
             p->setValueNotifyingHost (p->convertTo0to1 (value));
@@ -262,28 +285,34 @@ std::vector<Picture> renderPictures()
         return labelledScreen (e);
     });
     add ("decay-screen-dragged", afterDrag,
-         "The decay screen after dragging: M higher for a longer decay, L higher still, H pulled down so the highs die away "
+         "The decay screen after dragging: M higher for a longer decay, L higher still, H pulled down so the highs die "
+         "away "
          "sooner, and both cut lines moved inwards.",
          "After a drag: " + dragged.joinIntoString (", ") + ".");
 
-    add ("preset-browser", render ([] (ember::EmberEditor& e)
-         {
-             e.getHeader().showPresetBrowser ({});
-             return Shot {};
+    add ("preset-browser",
+         render (
+             [] (ember::EmberEditor& e)
+             {
+        e.getHeader().showPresetBrowser ({});
+        return Shot {};
          }),
          "The preset browser open over the window: a search field, the keys Default, Init, Revert, Save and More, "
          "and the list of presets by category.",
          "The preset browser.");
 
-    add ("focus-ring", render ([] (ember::EmberEditor& e)
-         {
-             auto& knob = e.getPlates().getKnob (0);
-             knob.setFocusRingForced (true);
-             Shot shot;
-             shot.crop = areaOf (e, knob).expanded (40.0f, 12.0f);
-             return shot;
+    add ("focus-ring",
+         render (
+             [] (ember::EmberEditor& e)
+             {
+        auto& knob = e.getPlates().getKnob (0);
+        knob.setFocusRingForced (true);
+        Shot shot;
+        shot.crop = areaOf (e, knob).expanded (40.0f, 12.0f);
+        return shot;
          }),
-         "The Decay knob with the focus ring round it: the keyboard is on this knob.", "The focus ring on the Decay knob.");
+         "The Decay knob with the focus ring round it: the keyboard is on this knob.",
+         "The focus ring on the Decay knob.");
     return pictures;
 }
 } // namespace tundra::manual

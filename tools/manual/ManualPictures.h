@@ -11,7 +11,7 @@ struct Picture
 {
     juce::String name;
     juce::Image image;
-    float scale = 1.0f;     ///< image pixels per CSS pixel
+    float scale = 1.0f; ///< image pixels per CSS pixel
     juce::String alt;
     juce::String caption;
     juce::StringArray legend; ///< what each numbered badge on the picture marks, from 1

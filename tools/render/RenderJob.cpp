@@ -1,7 +1,7 @@
 #include "RenderJob.h"
 
-#include "ember/dsp/EmberProcessor.h"
-#include "ember/dsp/FactoryPresets.h"
+#include "ember/plugin/EmberProcessor.h"
+#include "ember/plugin/FactoryPresets.h"
 
 #include <cmath>
 #include <iostream>
@@ -11,151 +11,157 @@ namespace tundra::render
 {
 namespace
 {
-    /** A dry clip made on the spot: a few plucked notes, a snare hit, then silence. */
-    juce::AudioBuffer<float> makeDemoClip (double rate)
+/** A dry clip made on the spot: a few plucked notes, a snare hit, then silence. */
+juce::AudioBuffer<float> makeDemoClip (double rate)
+{
+    juce::AudioBuffer<float> clip (2, (int) (4.0 * rate));
+    clip.clear();
+    const double notes[][2] { { 0.00, 220.0 }, { 0.40, 277.18 }, { 0.80, 329.63 }, { 1.20, 440.0 } };
+    for (const auto& note : notes)
     {
-        juce::AudioBuffer<float> clip (2, (int) (4.0 * rate));
-        clip.clear();
-        const double notes[][2] { { 0.00, 220.0 }, { 0.40, 277.18 }, { 0.80, 329.63 }, { 1.20, 440.0 } };
-        for (const auto& note : notes)
-        {
-            const auto start = (int) (note[0] * rate);
-            for (int i = 0; i < (int) (0.35 * rate); ++i)
-            {
-                const auto t = i / rate;
-                double s = 0;
-                for (int h = 1; h <= 6; ++h)
-                    s += std::sin (2.0 * juce::MathConstants<double>::pi * note[1] * h * t) / h * std::exp (-t * (6.0 + 3.0 * h));
-                clip.addSample (0, start + i, (float) (0.3 * s));
-                clip.addSample (1, start + i, (float) (0.25 * s));
-            }
-        }
-        juce::Random noise (42);
-        const auto snare = (int) (1.8 * rate);
-        for (int i = 0; i < (int) (0.2 * rate); ++i)
+        const auto start = (int) (note[0] * rate);
+        for (int i = 0; i < (int) (0.35 * rate); ++i)
         {
             const auto t = i / rate;
-            const auto s = (float) ((noise.nextFloat() * 2.0 - 1.0) * 0.5 * std::exp (-t * 30.0)
-                                    + 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 190.0 * t) * std::exp (-t * 40.0));
-            clip.addSample (0, snare + i, s);
-            clip.addSample (1, snare + i, s);
+            double s = 0;
+            for (int h = 1; h <= 6; ++h)
+                s += std::sin (2.0 * juce::MathConstants<double>::pi * note[1] * h * t) / h
+                     * std::exp (-t * (6.0 + 3.0 * h));
+            clip.addSample (0, start + i, (float) (0.3 * s));
+            clip.addSample (1, start + i, (float) (0.25 * s));
         }
-        return clip;
     }
-
-    bool readInput (const Options& options, juce::AudioBuffer<float>& audio, double& rate, juce::String& error)
+    juce::Random noise (42);
+    const auto snare = (int) (1.8 * rate);
+    for (int i = 0; i < (int) (0.2 * rate); ++i)
     {
-        if (options.source == Options::Source::impulse)
-        {
-            rate = options.sampleRate;
-            audio.setSize (2, 1);
-            audio.setSample (0, 0, 1.0f);
-            audio.setSample (1, 0, 1.0f);
-            return true;
-        }
-        if (options.source == Options::Source::demo)
-        {
-            rate = options.sampleRate;
-            audio = makeDemoClip (rate);
-            return true;
-        }
+        const auto t = i / rate;
+        const auto s =
+            (float) ((noise.nextFloat() * 2.0 - 1.0) * 0.5 * std::exp (-t * 30.0)
+                     + 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 190.0 * t) * std::exp (-t * 40.0));
+        clip.addSample (0, snare + i, s);
+        clip.addSample (1, snare + i, s);
+    }
+    return clip;
+}
 
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
-        if (reader == nullptr)
-        {
-            error = "cannot read " + options.input.getFullPathName() + " as WAV, AIFF or FLAC";
-            return false;
-        }
-        if (reader->numChannels < 1 || reader->numChannels > 2 || reader->lengthInSamples <= 0
-            || reader->lengthInSamples > std::numeric_limits<int>::max() || reader->sampleRate < 8000.0 || reader->sampleRate > 384000.0)
-        {
-            error = options.input.getFullPathName() + ": only mono or stereo files of 8 to 384 kHz are supported";
-            return false;
-        }
-        rate = reader->sampleRate;
-        audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        if (! reader->read (&audio, 0, audio.getNumSamples(), 0, true, true))
-        {
-            error = "cannot read the audio of " + options.input.getFullPathName();
-            return false;
-        }
+bool readInput (const Options& options, juce::AudioBuffer<float>& audio, double& rate, juce::String& error)
+{
+    if (options.source == Options::Source::impulse)
+    {
+        rate = options.sampleRate;
+        audio.setSize (2, 1);
+        audio.setSample (0, 0, 1.0f);
+        audio.setSample (1, 0, 1.0f);
+        return true;
+    }
+    if (options.source == Options::Source::demo)
+    {
+        rate = options.sampleRate;
+        audio = makeDemoClip (rate);
         return true;
     }
 
-    /** The parameter a setting names and the plain value it asks for, checked against the range. */
-    juce::RangedAudioParameter* parseSetting (ember::EmberProcessor& processor, const juce::String& id, const juce::String& text,
-                                              float& plain, juce::String& error)
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
+    if (reader == nullptr)
     {
-        auto* parameter = id == "bypass" ? nullptr : processor.getValueTreeState().getParameter (id);
-        if (parameter == nullptr)
-        {
-            error = "unknown parameter '" + id + "' (see --list)";
-            return nullptr;
-        }
-
-        const auto value = ember::plainValueFromText (id, text);
-        if (! value.has_value())
-        {
-            error = "'" + text + "' is not a value of " + id;
-            return nullptr;
-        }
-        const auto& range = parameter->getNormalisableRange();
-        if (*value < range.start || *value > range.end)
-        {
-            error = id + " = " + text + " is out of range (" + juce::String (range.start) + " to " + juce::String (range.end) + ")";
-            return nullptr;
-        }
-        plain = *value;
-        return parameter;
-    }
-
-    /** A factory preset loaded the way the preset manager loads it for the editor. */
-    bool applyPreset (ember::EmberProcessor& processor, const juce::String& name, juce::String& error)
-    {
-        auto& presets = processor.getPresetManager();
-        const auto& entries = presets.getEntries();
-        for (int i = 0; i < (int) entries.size(); ++i)
-        {
-            if (entries[(size_t) i].isFactory && entries[(size_t) i].name.equalsIgnoreCase (name))
-            {
-                presets.loadPreset (i);
-                return true;
-            }
-        }
-        error = "unknown preset '" + name + "' (see --list)";
+        error = "cannot read " + options.input.getFullPathName() + " as WAV, AIFF or FLAC";
         return false;
     }
-
-    bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, juce::String& error)
+    if (reader->numChannels < 1 || reader->numChannels > 2 || reader->lengthInSamples <= 0
+        || reader->lengthInSamples > std::numeric_limits<int>::max() || reader->sampleRate < 8000.0
+        || reader->sampleRate > 384000.0)
     {
-        file.getParentDirectory().createDirectory();
-        juce::TemporaryFile temporary (file);
+        error = options.input.getFullPathName() + ": only mono or stereo files of 8 to 384 kHz are supported";
+        return false;
+    }
+    rate = reader->sampleRate;
+    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    if (! reader->read (&audio, 0, audio.getNumSamples(), 0, true, true))
+    {
+        error = "cannot read the audio of " + options.input.getFullPathName();
+        return false;
+    }
+    return true;
+}
+
+/** The parameter a setting names and the plain value it asks for, checked against the range. */
+juce::RangedAudioParameter* parseSetting (ember::EmberProcessor& processor, const juce::String& id,
+                                          const juce::String& text, float& plain, juce::String& error)
+{
+    auto* parameter = id == "bypass" ? nullptr : processor.getValueTreeState().getParameter (id);
+    if (parameter == nullptr)
+    {
+        error = "unknown parameter '" + id + "' (see --list)";
+        return nullptr;
+    }
+
+    const auto value = ember::plainValueFromText (id, text);
+    if (! value.has_value())
+    {
+        error = "'" + text + "' is not a value of " + id;
+        return nullptr;
+    }
+    const auto& range = parameter->getNormalisableRange();
+    if (*value < range.start || *value > range.end)
+    {
+        error = id + " = " + text + " is out of range (" + juce::String (range.start) + " to "
+                + juce::String (range.end) + ")";
+        return nullptr;
+    }
+    plain = *value;
+    return parameter;
+}
+
+/** A factory preset loaded the way the preset manager loads it for the editor. */
+bool applyPreset (ember::EmberProcessor& processor, const juce::String& name, juce::String& error)
+{
+    auto& presets = processor.getPresetManager();
+    const auto& entries = presets.getEntries();
+    for (int i = 0; i < (int) entries.size(); ++i)
+    {
+        if (entries[(size_t) i].isFactory && entries[(size_t) i].name.equalsIgnoreCase (name))
         {
-            std::unique_ptr<juce::OutputStream> stream = temporary.getFile().createOutputStream();
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                stream != nullptr ? wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 32, {}, 0) : nullptr);
-            if (writer == nullptr)
-            {
-                error = "cannot write " + file.getFullPathName();
-                return false;
-            }
-            stream.release(); // the writer owns it now
-            if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-            {
-                error = "cannot write " + file.getFullPathName();
-                return false;
-            }
+            presets.loadPreset (i);
+            return true;
         }
-        if (! temporary.overwriteTargetFileWithTemporary())
+    }
+    error = "unknown preset '" + name + "' (see --list)";
+    return false;
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, juce::String& error)
+{
+    file.getParentDirectory().createDirectory();
+    juce::TemporaryFile temporary (file);
+    {
+        std::unique_ptr<juce::OutputStream> stream = temporary.getFile().createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            stream != nullptr
+                ? wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), 32, {}, 0)
+                : nullptr);
+        if (writer == nullptr)
         {
-            error = "cannot replace " + file.getFullPathName();
+            error = "cannot write " + file.getFullPathName();
             return false;
         }
-        return true;
+        stream.release(); // the writer owns it now
+        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+        {
+            error = "cannot write " + file.getFullPathName();
+            return false;
+        }
     }
+    if (! temporary.overwriteTargetFileWithTemporary())
+    {
+        error = "cannot replace " + file.getFullPathName();
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 Parse parseArguments (int argc, char** argv, Options& options)
@@ -164,7 +170,8 @@ Parse parseArguments (int argc, char** argv, Options& options)
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (juce::CharPointer_UTF8 (argv[i]));
-        const auto needValue = [&] (juce::String& value) {
+        const auto needValue = [&] (juce::String& value)
+        {
             if (i + 1 >= argc)
                 return false;
             value = juce::String (juce::CharPointer_UTF8 (argv[++i]));
@@ -210,9 +217,11 @@ Parse parseArguments (int argc, char** argv, Options& options)
 
     const auto needed = options.source == Options::Source::file ? 2 : 1;
     if (positional.size() != needed)
-        return options.error = options.source == Options::Source::file ? "give an input file and an output file" : "give an output file",
+        return options.error = options.source == Options::Source::file ? "give an input file and an output file"
+                                                                       : "give an output file",
                Parse::error;
-    if (options.sampleRate < 8000.0 || options.sampleRate > 384000.0 || options.blockSize < 1 || options.blockSize > 65536)
+    if (options.sampleRate < 8000.0 || options.sampleRate > 384000.0 || options.blockSize < 1
+        || options.blockSize > 65536)
         return options.error = "--rate must be 8000 to 384000 and --block 1 to 65536", Parse::error;
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
@@ -259,7 +268,8 @@ bool run (const Options& options, juce::String& error)
     }
 
     auto layout = processor.getBusesLayout();
-    layout.inputBuses.getReference (0) = input.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    layout.inputBuses.getReference (0) =
+        input.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     if (! processor.setBusesLayout (layout))
     {
         error = "the reverb does not accept this channel layout";
@@ -273,7 +283,8 @@ bool run (const Options& options, juce::String& error)
     processor.prepareToPlay (rate, options.blockSize);
 
     juce::AudioBuffer<float> output (2, totalLength);
-    juce::AudioBuffer<float> block (std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), options.blockSize);
+    juce::AudioBuffer<float> block (
+        std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), options.blockSize);
     juce::MidiBuffer midi;
     const auto showProgress = totalLength > (int) (20.0 * rate);
     int lastPercent = -1;

@@ -9,7 +9,12 @@ namespace tundra::render
 {
 struct Options
 {
-    enum class Source { file, impulse, demo };
+    enum class Source
+    {
+        file,
+        impulse,
+        demo
+    };
     Source source = Source::file;
     juce::File input, output;
     juce::String preset;
@@ -20,7 +25,13 @@ struct Options
     juce::String error;
 };
 
-enum class Parse { ok, help, list, error };
+enum class Parse
+{
+    ok,
+    help,
+    list,
+    error
+};
 
 /** Reads the command line; on Parse::error, options.error says why. */
 Parse parseArguments (int argc, char** argv, Options& options);

@@ -31,7 +31,8 @@ void drawGlassBox (juce::Graphics& g, juce::Rectangle<float> area, Finish finish
         frame.setUsingNonZeroWinding (false);
         drawShadow (g, frame, juce::Colours::black.withAlpha (0.9f), 6, { 0, 2 }, "glass");
         g.setGradientFill ({ juce::Colours::white.withAlpha (0.07f), area.getTopLeft(), juce::Colours::transparentWhite,
-                             area.getTopLeft() + juce::Point<float> (area.getWidth(), area.getHeight()) * 0.4f, false });
+                             area.getTopLeft() + juce::Point<float> (area.getWidth(), area.getHeight()) * 0.4f,
+                             false });
         g.fillRect (area);
     }
 
@@ -76,7 +77,8 @@ ValueFonts valueFontsFor (float size)
     if (onyxSkin())
         return { faceFont (Face::number, 0, numberSize * 1.355f, true).withExtraKerningFactor (0.02f),
                  faceFont (Face::number, 0, 0.72f * size * 1.355f).withExtraKerningFactor (0.02f) };
-    return { faceFont (Face::interface, 3, numberSize * 1.08f, true), faceFont (Face::interface, 2, 0.72f * size * 1.12f) };
+    return { faceFont (Face::interface, 3, numberSize * 1.08f, true),
+             faceFont (Face::interface, 2, 0.72f * size * 1.12f) };
 }
 
 ValueFonts fitValueFonts (const juce::String& number, const juce::String& unit, float size, float maxWidth,
@@ -140,8 +142,8 @@ void drawLamp (juce::Graphics& g, juce::Point<float> centre, float radius, const
 
     if (! colours.glow.isTransparent())
     {
-        g.setGradientFill ({ colours.glow, centre, colours.glow.withAlpha (0.0f), centre.translated (3.5f * radius, 0.0f),
-                             true });
+        g.setGradientFill (
+            { colours.glow, centre, colours.glow.withAlpha (0.0f), centre.translated (3.5f * radius, 0.0f), true });
         g.fillEllipse (circle (7.0f * radius));
     }
 

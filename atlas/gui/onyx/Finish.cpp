@@ -29,10 +29,7 @@ const FinishColours purpleColours {
 const juce::Identifier finishProperty { "onyxFinish" };
 } // namespace
 
-const FinishColours& coloursOf (Finish finish)
-{
-    return finish == Finish::purple ? purpleColours : blackColours;
-}
+const FinishColours& coloursOf (Finish finish) { return finish == Finish::purple ? purpleColours : blackColours; }
 
 Finish finishOf (const juce::ValueTree& tree)
 {

@@ -11,11 +11,11 @@ using atlas::Finish;
 /** A finish's fixed colours. */
 struct FinishColours
 {
-    juce::Colour texture[3];   ///< the face texture's three ground colours
-    juce::Colour light;        ///< highlights, lit bevels, glints
-    juce::Colour secondLight;  ///< some glints
-    juce::Colour body[4];      ///< body gradient at 0, 0.22, 0.7 and 1
-    juce::Colour screw[3];     ///< screw head centre, at 0.45, rim
+    juce::Colour texture[3];  ///< the face texture's three ground colours
+    juce::Colour light;       ///< highlights, lit bevels, glints
+    juce::Colour secondLight; ///< some glints
+    juce::Colour body[4];     ///< body gradient at 0, 0.22, 0.7 and 1
+    juce::Colour screw[3];    ///< screw head centre, at 0.45, rim
     juce::Colour wellTop, wellBottom;
 };
 

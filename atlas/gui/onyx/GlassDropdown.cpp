@@ -65,10 +65,7 @@ void GlassDropdown::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
-void GlassDropdown::mouseDown (const juce::MouseEvent&)
-{
-    showMenu();
-}
+void GlassDropdown::mouseDown (const juce::MouseEvent&) { showMenu(); }
 
 bool GlassDropdown::keyPressed (const juce::KeyPress& key)
 {
@@ -78,7 +75,8 @@ bool GlassDropdown::keyPressed (const juce::KeyPress& key)
 
     const bool back = code == juce::KeyPress::leftKey || code == juce::KeyPress::upKey;
     const bool forward = code == juce::KeyPress::rightKey || code == juce::KeyPress::downKey;
-    if (! (back || forward) || ! hasNoCommandModifier (key) || ! isEnabled() || ! selectedIndex || ! itemCount || ! select)
+    if (! (back || forward) || ! hasNoCommandModifier (key) || ! isEnabled() || ! selectedIndex || ! itemCount
+        || ! select)
         return false;
 
     const auto current = selectedIndex();
@@ -90,10 +88,10 @@ bool GlassDropdown::keyPressed (const juce::KeyPress& key)
 
 std::unique_ptr<juce::AccessibilityHandler> GlassDropdown::createAccessibilityHandler()
 {
-    return std::make_unique<PressHandler> (*this, juce::AccessibilityRole::comboBox, [this] { showMenu(); },
-                                           std::function<juce::AccessibleState()>(),
-                                           std::unique_ptr<juce::AccessibilityValueInterface> (std::make_unique<TextValue> (
-                                               [this] { return text ? text() : juce::String(); })));
+    return std::make_unique<PressHandler> (
+        *this, juce::AccessibilityRole::comboBox, [this] { showMenu(); }, std::function<juce::AccessibleState()>(),
+        std::unique_ptr<juce::AccessibilityValueInterface> (
+            std::make_unique<TextValue> ([this] { return text ? text() : juce::String(); })));
 }
 
 void GlassDropdown::paint (juce::Graphics& g)
@@ -123,7 +121,8 @@ void GlassDropdown::paint (juce::Graphics& g)
             const auto box = juce::Rectangle<float> (17.6f, 12.8f).withCentre (slot.getCentre());
             path.applyTransform (path.getTransformToScaleToFit (box, true));
             g.setColour (valueColour.withAlpha (alpha));
-            g.strokePath (path, juce::PathStrokeType (1.7f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            g.strokePath (path,
+                          juce::PathStrokeType (1.7f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
         textArea.removeFromLeft (juce::jmin (3.2f, textArea.getWidth()));
     }
@@ -153,9 +152,9 @@ ChoiceAttachment::ChoiceAttachment (GlassDropdown& d, juce::AudioParameterChoice
             menu.addItem (parameter.choices[i], true, i == current,
                           [safe = juce::Component::SafePointer<GlassDropdown> (&dropdown), i]
                           {
-                              if (safe != nullptr && safe->select)
-                                  safe->select (i);
-                          });
+                if (safe != nullptr && safe->select)
+                    safe->select (i);
+            });
     };
     attachment.sendInitialUpdate();
 }
@@ -169,15 +168,9 @@ ChoiceAttachment::~ChoiceAttachment()
     dropdown.buildMenu = nullptr;
 }
 
-int ChoiceAttachment::currentIndex() const
-{
-    return parameter.getIndex();
-}
+int ChoiceAttachment::currentIndex() const { return parameter.getIndex(); }
 
-void ChoiceAttachment::selectChoice (int index)
-{
-    attachment.setValueAsCompleteGesture ((float) index);
-}
+void ChoiceAttachment::selectChoice (int index) { attachment.setValueAsCompleteGesture ((float) index); }
 
 void ChoiceAttachment::parameterChanged (float value)
 {

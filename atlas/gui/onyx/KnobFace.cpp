@@ -30,7 +30,8 @@ void Knob::paintOnyxDial (juce::Graphics& g)
     const auto body = circle (centre, 2.0f * radius);
     juce::Path bodyPath;
     bodyPath.addEllipse (body);
-    onyx::drawShadow (g, bodyPath, juce::Colours::black.withAlpha (0.7f), juce::jmax (2, juce::roundToInt (0.35f * radius)),
+    onyx::drawShadow (g, bodyPath, juce::Colours::black.withAlpha (0.7f),
+                      juce::jmax (2, juce::roundToInt (0.35f * radius)),
                       { 0, juce::jmax (1, juce::roundToInt (0.18f * radius)) }, "knob");
 
     juce::ColourGradient metal (juce::Colour (0xffd8d8dc), body.getX(), centre.y, juce::Colour (0xff3e3e44),

@@ -22,10 +22,7 @@ constexpr float lampRadius = 2.6f;
 const juce::Colour red { 0xffff3b30 };
 const juce::Colour shade { juce::Colour::fromRGB (16, 14, 24) };
 
-float snap (float y, float pixelScale)
-{
-    return std::round (y * pixelScale) / pixelScale;
-}
+float snap (float y, float pixelScale) { return std::round (y * pixelScale) / pixelScale; }
 } // namespace
 
 OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<juce::Component*> knobComponents,
@@ -33,16 +30,17 @@ OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<juce::Compo
     : source (meterSource),
       knobs (std::move (knobComponents)),
       caption (captionText),
-      frames (*this, [this] (double now)
+      frames (*this,
+              [this] (double now)
               {
-                  onFrame (now);
-                  if (moving)
-                      return true;
-                  // Asleep: the next frame counts from its own start, and sound wakes the meter.
-                  lastFrameTime = 0.0;
-                  source.tellWhenSoundArrives();
-                  return false;
-              })
+    onFrame (now);
+    if (moving)
+        return true;
+    // Asleep: the next frame counts from its own start, and sound wakes the meter.
+    lastFrameTime = 0.0;
+    source.tellWhenSoundArrives();
+    return false;
+      })
 {
     source.addListener (this);
     frames.wake();
@@ -55,15 +53,9 @@ OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<juce::Compo
     setMouseClickGrabsKeyboardFocus (false); // a click resets the peak and leaves the keys to the host
 }
 
-OutputStrip::~OutputStrip()
-{
-    source.removeListener (this);
-}
+OutputStrip::~OutputStrip() { source.removeListener (this); }
 
-void OutputStrip::soundArrived()
-{
-    frames.wake();
-}
+void OutputStrip::soundArrived() { frames.wake(); }
 
 std::unique_ptr<juce::AccessibilityHandler> OutputStrip::createAccessibilityHandler()
 {
@@ -94,7 +86,8 @@ std::unique_ptr<juce::AccessibilityHandler> OutputStrip::MeterAccess::createAcce
     return std::make_unique<juce::AccessibilityHandler> (
         *this, juce::AccessibilityRole::progressBar,
         juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { strip.resetPeak(); }),
-        juce::AccessibilityHandler::Interfaces { std::make_unique<TextValue> ([this] { return strip.spokenReadout(); }) });
+        juce::AccessibilityHandler::Interfaces {
+            std::make_unique<TextValue> ([this] { return strip.spokenReadout(); }) });
 }
 
 void OutputStrip::setAttachedComponent (juce::Component* component, int knobIndex)
@@ -165,9 +158,10 @@ juce::Rectangle<int> OutputStrip::onFrame (double nowSeconds)
         shownPeak = maxPeak;
     }
     if (now.clip[0] != shown.clip[0] || now.clip[1] != shown.clip[1])
-        changed.add (juce::Rectangle<float>::leftTopRightBottom (lampX[0] - 4.0f * lampRadius, lampY - 4.0f * lampRadius,
-                                                                lampX[1] + 4.0f * lampRadius, lampY + 4.0f * lampRadius)
-                         .getSmallestIntegerContainer());
+        changed.add (
+            juce::Rectangle<float>::leftTopRightBottom (lampX[0] - 4.0f * lampRadius, lampY - 4.0f * lampRadius,
+                                                        lampX[1] + 4.0f * lampRadius, lampY + 4.0f * lampRadius)
+                .getSmallestIntegerContainer());
     shown = now;
     for (const auto& area : changed)
         repaint (area);
@@ -200,10 +194,7 @@ void OutputStrip::resetPeak()
     repaint();
 }
 
-void OutputStrip::mouseDown (const juce::MouseEvent&)
-{
-    resetPeak();
-}
+void OutputStrip::mouseDown (const juce::MouseEvent&) { resetPeak(); }
 
 float OutputStrip::dbToY (float dB) const
 {
@@ -284,9 +275,10 @@ void OutputStrip::paint (juce::Graphics& g)
                           maxPeak >= clipDb ? red : juce::Colour (0xfff4f4f7));
 
     for (int c = 0; c < 2; ++c)
-        if (ballistics.channel (c).clip && g.clipRegionIntersects (juce::Rectangle<float> (8.0f * lampRadius, 8.0f * lampRadius)
-                                                                        .withCentre ({ lampX[c], lampY })
-                                                                        .getSmallestIntegerContainer()))
+        if (ballistics.channel (c).clip
+            && g.clipRegionIntersects (juce::Rectangle<float> (8.0f * lampRadius, 8.0f * lampRadius)
+                                           .withCentre ({ lampX[c], lampY })
+                                           .getSmallestIntegerContainer()))
             paintClipLamp (g, { lampX[c], lampY });
 
     for (int c = 0; c < 2; ++c)

@@ -21,8 +21,7 @@ namespace atlas::onyx
     meter ballistics; the audio thread only accumulates into the source. Pictures feed it by
     adding a block to the source and calling onFrame. Frames run while the meter shows movement
     or sound arrives; a meter fallen below its bars sleeps until the source hears sound again. */
-class OutputStrip : public juce::Component,
-                    private LevelMeterSource::Listener
+class OutputStrip : public juce::Component, private LevelMeterSource::Listener
 {
 public:
     /** Takes knobs owned elsewhere (for example atlas::Knob) and makes them visible children. */
@@ -33,7 +32,8 @@ public:
         static_assert (std::is_base_of_v<juce::Component, KnobType>, "knobs are components");
     }
 
-    OutputStrip (LevelMeterSource& meterSource, std::vector<juce::Component*> knobList, const juce::String& captionText);
+    OutputStrip (LevelMeterSource& meterSource, std::vector<juce::Component*> knobList,
+                 const juce::String& captionText);
     ~OutputStrip() override;
 
     /** Optional; the panel finish; purple without it. */

@@ -128,7 +128,8 @@ void drawTextureOverlays (juce::Graphics& g, float w, float h, const FinishColou
             const auto y = y0 + a1 * std::sin (x / p1 * 6.283f + f1) + a2 * std::sin (x / p2 * 6.283f + f2);
             x == 0.0f ? line.startNewSubPath (x, y) : line.lineTo (x, y);
         }
-        g.setColour ((random.next() < 0.5f ? colours.light : colours.secondLight).withAlpha (random.between (0.01f, 0.035f)));
+        g.setColour (
+            (random.next() < 0.5f ? colours.light : colours.secondLight).withAlpha (random.between (0.01f, 0.035f)));
         g.strokePath (line, juce::PathStrokeType (random.between (0.5f, 1.2f)));
     }
 
@@ -184,7 +185,9 @@ juce::Image renderFaceTexture (int width, int height, float scale, Finish finish
         {
             float red, green, blue;
         };
-        const auto rgb = [] (juce::Colour c) { return Rgb { (float) c.getRed(), (float) c.getGreen(), (float) c.getBlue() }; };
+        const auto rgb = [] (juce::Colour c) {
+            return Rgb { (float) c.getRed(), (float) c.getGreen(), (float) c.getBlue() };
+        };
         const Rgb stops[] { rgb (colours.texture[0]), rgb (colours.texture[1]), rgb (colours.texture[2]) };
 
         const juce::Image::BitmapData bits (image, juce::Image::BitmapData::writeOnly);
@@ -200,7 +203,8 @@ juce::Image renderFaceTexture (int width, int height, float scale, Finish finish
                 const auto along = t < 0.6f ? t / 0.6f : (t - 0.6f) / 0.4f;
                 grain = grain * 22695477u + 1u;
                 const auto noise = (float) (grain >> 8) / 16777216.0f;
-                const auto m = (fine.at (x, y) - 0.5f) * 0.07f + (coarse.at (x, y) - 0.5f) * 0.2f + (noise - 0.5f) * 0.08f;
+                const auto m =
+                    (fine.at (x, y) - 0.5f) * 0.07f + (coarse.at (x, y) - 0.5f) * 0.2f + (noise - 0.5f) * 0.08f;
                 reinterpret_cast<juce::PixelRGB*> (pixel)->setARGB (
                     255, channel ((from.red + (to.red - from.red) * along) * (1.0f + m)),
                     channel ((from.green + (to.green - from.green) * along) * (1.0f + m)),
@@ -226,16 +230,16 @@ juce::Image renderPanel (juce::Rectangle<int> size, float scale, Finish finish, 
 
     const auto W = (float) size.getWidth() / unit, H = (float) size.getHeight() / unit;
     const auto c = size.getWidth() >= 120 ? 18.0f : 12.0f;
-    const auto toImage = juce::AffineTransform::scale (unit * scale)
-                             .translated ((float) shadowRoom * scale, (float) shadowRoom * scale);
+    const auto toImage =
+        juce::AffineTransform::scale (unit * scale).translated ((float) shadowRoom * scale, (float) shadowRoom * scale);
     const auto pixelsPerUnit = unit * scale;
 
     juce::Graphics g (image);
     const auto outline = chamfered ({ 0.0f, 0.0f, W, H }, c);
 
     // Shadows are blurred at image resolution, so radii and offsets go through the same scale.
-    drawSoftShadow (g, transformed (outline, toImage),
-                    juce::Colours::black.withAlpha (0.55f), 30.0f * pixelsPerUnit, {});
+    drawSoftShadow (g, transformed (outline, toImage), juce::Colours::black.withAlpha (0.55f), 30.0f * pixelsPerUnit,
+                    {});
     drawSoftShadow (g, transformed (chamfered ({ 4.0f, 8.0f, W - 8.0f, H - 8.0f }, c), toImage),
                     juce::Colours::black.withAlpha (0.95f), 22.0f * pixelsPerUnit, { 0.0f, 14.0f * pixelsPerUnit });
 
@@ -268,13 +272,15 @@ juce::Image renderPanel (juce::Rectangle<int> size, float scale, Finish finish, 
         g.reduceClipRegion (facePath);
 
         const auto faceInImage = face.transformedBy (toImage).getSmallestIntegerContainer();
-        const auto texture = renderFaceTexture (faceInImage.getWidth(), faceInImage.getHeight(), scale, finish, variant);
-        g.drawImageTransformed (texture, juce::AffineTransform::translation ((float) faceInImage.getX(),
-                                                                             (float) faceInImage.getY())
-                                             .followedBy (toImage.inverted()));
+        const auto texture =
+            renderFaceTexture (faceInImage.getWidth(), faceInImage.getHeight(), scale, finish, variant);
+        g.drawImageTransformed (
+            texture, juce::AffineTransform::translation ((float) faceInImage.getX(), (float) faceInImage.getY())
+                         .followedBy (toImage.inverted()));
 
         juce::ColourGradient glow (colours.light.withAlpha (0.1f), face.getTopLeft(), colours.light.withAlpha (0.0f),
-                                   face.getTopLeft() + juce::Point<float> (0.55f * face.getWidth(), face.getHeight()), false);
+                                   face.getTopLeft() + juce::Point<float> (0.55f * face.getWidth(), face.getHeight()),
+                                   false);
         glow.addColour (0.3, colours.light.withAlpha (0.02f));
         g.setGradientFill (glow);
         g.fillRect (face);
@@ -302,8 +308,8 @@ juce::Image renderPanel (juce::Rectangle<int> size, float scale, Finish finish, 
         g.fillRect (face);
 
         const juce::Point<float> spot (0.3f * W, 6.4f / unit);
-        juce::ColourGradient spotLight (juce::Colours::white.withAlpha (0.17f), spot, juce::Colours::white.withAlpha (0.0f),
-                                        spot.translated (250.0f, 0.0f), true);
+        juce::ColourGradient spotLight (juce::Colours::white.withAlpha (0.17f), spot,
+                                        juce::Colours::white.withAlpha (0.0f), spot.translated (250.0f, 0.0f), true);
         spotLight.addColour (0.35, juce::Colours::white.withAlpha (0.085f));
         spotLight.addColour (0.7, juce::Colours::white.withAlpha (0.015f));
         juce::Graphics::ScopedSaveState squash (g);
@@ -317,7 +323,9 @@ juce::Image renderPanel (juce::Rectangle<int> size, float scale, Finish finish, 
     g.setColour (colours.light.withAlpha (0.22f));
     g.fillRect (juce::Rectangle<float> (c, 4.0f, W - 2.0f * c, 1.0f));
 
-    const juce::Point<float> screws[] { { 14.0f, 14.0f }, { W - 14.0f, 14.0f }, { 14.0f, H - 14.0f }, { W - 14.0f, H - 14.0f } };
+    const juce::Point<float> screws[] {
+        { 14.0f, 14.0f }, { W - 14.0f, 14.0f }, { 14.0f, H - 14.0f }, { W - 14.0f, H - 14.0f }
+    };
     for (int i = 0; i < 4; ++i)
         drawScrew (g, screws[i], i, colours);
     return image;
@@ -365,8 +373,8 @@ private:
     {
         for (auto it = recent.begin(); it != recent.end(); ++it)
         {
-            if (it->width == size.getWidth() && it->height == size.getHeight() && it->scale == scale && it->finish == finish
-                && it->variant == variant)
+            if (it->width == size.getWidth() && it->height == size.getHeight() && it->scale == scale
+                && it->finish == finish && it->variant == variant)
             {
                 auto found = std::move (*it);
                 recent.erase (it);
@@ -377,7 +385,8 @@ private:
         return nullptr;
     }
 
-    std::shared_future<juce::Image> add (juce::Rectangle<int> size, float scale, Finish finish, int variant, std::launch how)
+    std::shared_future<juce::Image> add (juce::Rectangle<int> size, float scale, Finish finish, int variant,
+                                         std::launch how)
     {
         if (recent.size() >= capacity)
             recent.erase (recent.begin()); // a render under way is kept by whoever waits for it
@@ -420,9 +429,10 @@ void PanelCache::drawPanel (juce::Graphics& g, juce::Component& component, juce:
         shownScale = pixelScale;
         shownRender = renders;
     }
-    g.drawImageTransformed (shown, juce::AffineTransform::scale ((float) image.getWidth() / scale / (float) shown.getWidth(),
-                                                                 (float) image.getHeight() / scale / (float) shown.getHeight())
-                                       .translated (x, y));
+    g.drawImageTransformed (shown,
+                            juce::AffineTransform::scale ((float) image.getWidth() / scale / (float) shown.getWidth(),
+                                                          (float) image.getHeight() / scale / (float) shown.getHeight())
+                                .translated (x, y));
 }
 PanelCache::~PanelCache()
 {
@@ -432,10 +442,10 @@ PanelCache::~PanelCache()
 
 void PanelCache::prefetch (juce::Component& component, juce::Rectangle<int> area, Finish newFinish, int newVariant)
 {
-    if (image.isValid() && area.getWidth() == size.getWidth() && area.getHeight() == size.getHeight() && newFinish == finish
-        && newVariant == variant)
+    if (image.isValid() && area.getWidth() == size.getWidth() && area.getHeight() == size.getHeight()
+        && newFinish == finish && newVariant == variant)
         return;
-    prefetched = SharedPanels::getInstance()->prefetch (area.withZeroOrigin(), likelyRenderScale (component, 2.0f, 4.0f), newFinish,
-                                                        newVariant);
+    prefetched = SharedPanels::getInstance()->prefetch (
+        area.withZeroOrigin(), likelyRenderScale (component, 2.0f, 4.0f), newFinish, newVariant);
 }
 } // namespace atlas::onyx

@@ -7,10 +7,7 @@
 
 namespace atlas::onyx
 {
-PearlKey::PearlKey (juce::Path iconPath, const juce::String& title) : icon (std::move (iconPath))
-{
-    setTitle (title);
-}
+PearlKey::PearlKey (juce::Path iconPath, const juce::String& title) : icon (std::move (iconPath)) { setTitle (title); }
 
 void PearlKey::press()
 {
@@ -31,10 +28,7 @@ void PearlKey::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
-void PearlKey::mouseDown (const juce::MouseEvent&)
-{
-    press();
-}
+void PearlKey::mouseDown (const juce::MouseEvent&) { press(); }
 
 void PearlKey::litChanged()
 {
@@ -51,8 +45,9 @@ std::unique_ptr<juce::AccessibilityHandler> PearlKey::createAccessibilityHandler
 {
     if (! isLit)
         return std::make_unique<PressHandler> (*this, juce::AccessibilityRole::button, [this] { press(); });
-    return std::make_unique<PressHandler> (*this, juce::AccessibilityRole::toggleButton, [this] { press(); },
-                                           [this] { return checkableState (*this, lit()); });
+    return std::make_unique<PressHandler> (
+        *this, juce::AccessibilityRole::toggleButton, [this] { press(); },
+        [this] { return checkableState (*this, lit()); });
 }
 
 void PearlKey::paint (juce::Graphics& g)

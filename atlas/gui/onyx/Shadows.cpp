@@ -76,20 +76,21 @@ void drawSoftShadow (juce::Graphics& g, const juce::Path& path, juce::Colour col
     {
         juce::Graphics m (mask);
         m.setColour (juce::Colours::white);
-        m.fillPath (path, juce::AffineTransform::translation (offset.x - (float) area.getX(), offset.y - (float) area.getY())
-                              .scaled (1.0f / d));
+        m.fillPath (path,
+                    juce::AffineTransform::translation (offset.x - (float) area.getX(), offset.y - (float) area.getY())
+                        .scaled (1.0f / d));
     }
     blurShadowMask (mask, radius / (d * d)); // the spread shrinks with the image; the radius with its square
     g.setColour (colour);
     if (reduction == 1)
         g.drawImageAt (mask, area.getX(), area.getY(), true);
     else
-        g.drawImageTransformed (mask, juce::AffineTransform::scale (d).translated ((float) area.getX(), (float) area.getY()),
-                                true);
+        g.drawImageTransformed (
+            mask, juce::AffineTransform::scale (d).translated ((float) area.getX(), (float) area.getY()), true);
 }
 
-void drawShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius,
-                 juce::Point<int> offset, const juce::String& name)
+void drawShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius, juce::Point<int> offset,
+                 const juce::String& name)
 {
     const auto bounds = path.getBounds();
     const auto fx = quarter (bounds.getX()), fy = quarter (bounds.getY());
@@ -122,8 +123,5 @@ void drawShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour,
                    (int) std::floor (bounds.getY()) - topRoom - margin);
 }
 
-size_t cachedShadowCount()
-{
-    return ShadowCache::getInstance()->images.size();
-}
+size_t cachedShadowCount() { return ShadowCache::getInstance()->images.size(); }
 } // namespace atlas::onyx

@@ -13,8 +13,8 @@ void drawSoftShadow (juce::Graphics& g, const juce::Path& path, juce::Colour col
 
 /** A drop shadow of the path, rendered once per key (name, size, sub-pixel position, colour,
     radius, offset) and then drawn from the process-wide cache. */
-void drawShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius,
-                 juce::Point<int> offset, const juce::String& name);
+void drawShadow (juce::Graphics& g, const juce::Path& path, juce::Colour colour, int radius, juce::Point<int> offset,
+                 const juce::String& name);
 
 /** Number of shadows in the cache (it is emptied when it passes 256). */
 size_t cachedShadowCount();

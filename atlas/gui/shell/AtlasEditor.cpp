@@ -40,7 +40,8 @@ struct SharedLookAndFeel
 juce::Path powerIcon()
 {
     juce::Path icon;
-    icon.addCentredArc (12.0f, 13.0f, 7.5f, 7.5f, 0.0f, juce::degreesToRadians (40.0f), juce::degreesToRadians (320.0f), true);
+    icon.addCentredArc (12.0f, 13.0f, 7.5f, 7.5f, 0.0f, juce::degreesToRadians (40.0f), juce::degreesToRadians (320.0f),
+                        true);
     icon.startNewSubPath (12.0f, 3.5f);
     icon.lineTo (12.0f, 11.5f);
     return icon;
@@ -91,6 +92,7 @@ AtlasEditor::AtlasEditor (AtlasProcessor& processorToEdit, ProductIdentity produ
       parentCheck ([this] { checkParentSize(); })
 {
     pinGraphicsLibraries();
+    passUnusedKeysToHost();
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     content.addMouseListener (this, true); // hears clicks on the background, see mouseDown
 
@@ -152,10 +154,7 @@ AtlasEditor::~AtlasEditor()
     parentCheck.stopTimer();
 }
 
-int AtlasEditor::liveEditorCount()
-{
-    return SharedLookAndFeel::get().liveEditors;
-}
+int AtlasEditor::liveEditorCount() { return SharedLookAndFeel::get().liveEditors; }
 
 std::optional<Skin>& AtlasEditor::forcedSkin()
 {
@@ -180,8 +179,8 @@ void AtlasEditor::finishSetup()
 {
     setOpaque (true);
     constrainer.setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
-    constrainer.setSizeLimits (juce::roundToInt (0.6 * baseWidth), juce::roundToInt (0.6 * baseHeight),
-                               3 * baseWidth, 3 * baseHeight);
+    constrainer.setSizeLimits (juce::roundToInt (0.6 * baseWidth), juce::roundToInt (0.6 * baseHeight), 3 * baseWidth,
+                               3 * baseHeight);
     constrainer.isCornerDragged = [this] { return resizableCorner != nullptr && resizableCorner->isMouseButtonDown(); };
     setConstrainer (&constrainer);
     setResizable (true, true);
@@ -196,10 +195,7 @@ float AtlasEditor::savedScale() const
     return storedInterfaceScale (atlasProcessor.getValueTreeState().state); // a damaged value opens at the design size
 }
 
-void AtlasEditor::storeScale (float scale)
-{
-    storeInterfaceScale (atlasProcessor.getValueTreeState().state, scale);
-}
+void AtlasEditor::storeScale (float scale) { storeInterfaceScale (atlasProcessor.getValueTreeState().state, scale); }
 
 void AtlasEditor::setScaledSize (float scale)
 {
@@ -207,10 +203,7 @@ void AtlasEditor::setScaledSize (float scale)
     setSize (juce::roundToInt ((float) baseWidth * scale), juce::roundToInt ((float) baseHeight * scale));
 }
 
-void AtlasEditor::setScale (float scale)
-{
-    setScaledSize (scale);
-}
+void AtlasEditor::setScale (float scale) { setScaledSize (scale); }
 
 void AtlasEditor::setSkin (Skin skin)
 {
@@ -335,10 +328,7 @@ void AtlasEditor::watchWindowKeys()
         wanted->addKeyListener (&windowKeys);
 }
 
-bool AtlasEditor::keyPressed (const juce::KeyPress& key)
-{
-    return handleWindowKey (key);
-}
+bool AtlasEditor::keyPressed (const juce::KeyPress& key) { return handleWindowKey (key); }
 
 bool AtlasEditor::handleWindowKey (const juce::KeyPress& key)
 {
@@ -366,10 +356,9 @@ bool AtlasEditor::handleWindowKey (const juce::KeyPress& key)
 
 std::unique_ptr<juce::ComponentTraverser> AtlasEditor::createFocusTraverser()
 {
-    return std::make_unique<ReadingOrderTraverser> ([safe = juce::Component::SafePointer<AtlasEditor> (this)]
-    {
-        return safe != nullptr ? safe->readingOrder() : std::vector<juce::Component*>();
-    });
+    return std::make_unique<ReadingOrderTraverser> (
+        [safe = juce::Component::SafePointer<AtlasEditor> (this)]
+        { return safe != nullptr ? safe->readingOrder() : std::vector<juce::Component*>(); });
 }
 
 std::vector<juce::Component*> AtlasEditor::readingOrder()
@@ -401,10 +390,9 @@ std::vector<juce::Component*> AtlasEditor::readingOrder()
 std::unique_ptr<juce::ComponentTraverser> AtlasEditor::createKeyboardFocusTraverser()
 {
     // Opening the editor gives no control the keyboard focus.
-    return std::make_unique<OrderedFocusTraverser> ([safe = juce::Component::SafePointer<AtlasEditor> (this)]
-    {
-        return safe != nullptr ? safe->focusOrder() : std::vector<juce::Component*>();
-    });
+    return std::make_unique<OrderedFocusTraverser> (
+        [safe = juce::Component::SafePointer<AtlasEditor> (this)]
+        { return safe != nullptr ? safe->focusOrder() : std::vector<juce::Component*>(); });
 }
 
 juce::String matchLabel (bool matching, float gainDb)

@@ -24,9 +24,7 @@ class LookAndFeel;
     size on one child, the content, which the window scales uniformly to whatever size the host
     gives it; the shell owns the header, the footer with its help line and chips, the skin and
     the logic that keeps the design's aspect ratio while hosts resize freely. */
-class AtlasEditor : public juce::AudioProcessorEditor,
-                    public RenderScaleAnchor,
-                    private LevelMeterSource::Listener
+class AtlasEditor : public juce::AudioProcessorEditor, public RenderScaleAnchor, private LevelMeterSource::Listener
 {
 public:
     /** The design-size child that holds everything else. */

@@ -18,10 +18,7 @@ juce::Image makeGrain()
 }
 } // namespace
 
-AtlasEditor::Content::Content() : grain (makeGrain())
-{
-    setOpaque (true);
-}
+AtlasEditor::Content::Content() : grain (makeGrain()) { setOpaque (true); }
 
 std::unique_ptr<juce::AccessibilityHandler> AtlasEditor::Content::createAccessibilityHandler()
 {
@@ -41,9 +38,7 @@ void AtlasEditor::Content::paint (juce::Graphics& g)
     const auto w = bounds.getWidth(), h = bounds.getHeight();
     switch (p.skin)
     {
-        case Skin::onyx:
-            g.fillAll (juce::Colour (0xff050506));
-            break;
+        case Skin::onyx: g.fillAll (juce::Colour (0xff050506)); break;
         case Skin::dark:
             g.setGradientFill ({ p.bgWindow, 0.0f, 0.0f, p.bgDeep, 0.0f, h, false });
             g.fillAll();
@@ -73,7 +68,8 @@ void AtlasEditor::Content::paint (juce::Graphics& g)
             g.setColour (p.bgWidget);
             g.fillRoundedRectangle (frame, corner);
             g.setColour (juce::Colours::white.withAlpha (0.5f));
-            g.fillRect (frame.getX() + corner, frame.getY() + 1.0f, juce::jmax (0.0f, frame.getWidth() - 2.0f * corner), 1.0f);
+            g.fillRect (frame.getX() + corner, frame.getY() + 1.0f, juce::jmax (0.0f, frame.getWidth() - 2.0f * corner),
+                        1.0f);
             g.setColour (p.textFaint);
             const auto grip = frame.getBottomRight().translated (-9.0f, -9.0f);
             for (auto offset : { juce::Point<float> (0.0f, 0.0f), { -5.0f, 0.0f }, { 0.0f, -5.0f } })

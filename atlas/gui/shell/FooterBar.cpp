@@ -188,10 +188,7 @@ void FooterBar::resized()
     updateRaisedHelp();
 }
 
-void FooterBar::moved()
-{
-    updateRaisedHelp();
-}
+void FooterBar::moved() { updateRaisedHelp(); }
 
 juce::Rectangle<int> FooterBar::textArea() const
 {
@@ -258,7 +255,8 @@ void FooterBar::updateRaisedHelp()
         raisedHelp = std::make_unique<RaisedHelp> (*this);
         content.addChildComponent (*raisedHelp);
     }
-    const auto inFooter = layout.area.expanded (raisedPadding).withRight ((float) textArea().getRight() + 6.0f)
+    const auto inFooter = layout.area.expanded (raisedPadding)
+                              .withRight ((float) textArea().getRight() + 6.0f)
                               .withBottom ((float) getHeight());
     raisedHelp->setBounds (content.getLocalArea (this, inFooter).getSmallestIntegerContainer());
     raisedHelp->setVisible (true);

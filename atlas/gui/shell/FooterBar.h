@@ -10,11 +10,12 @@ namespace atlas
 /** The strip along the editor's bottom: the help line of whatever is under the mouse or has the
     keyboard focus, and the shell's chips at the right. A help text too long for the strip's two
     lines is shown whole on a raised area that grows upward over the body while it shows. */
-class FooterBar : public juce::Component,
-                  private juce::FocusChangeListener
+class FooterBar : public juce::Component, private juce::FocusChangeListener
 {
 public:
-    static inline const juce::String idleHint { "Knobs: drag, Shift = fine, double-click = type value, Ctrl-click = reset" };
+    static inline const juce::String idleHint {
+        "Knobs: drag, Shift = fine, double-click = type value, Ctrl-click = reset"
+    };
     static inline const juce::String shortHint { "Shift = fine, double-click = type, Ctrl-click = reset" };
 
     /** How the shown text is set: its lines in order, the area they fill (footer coordinates; it

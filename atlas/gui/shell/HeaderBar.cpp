@@ -82,10 +82,7 @@ HeaderBar::PresetField::PresetField()
     setTitle ("Preset");
 }
 
-juce::String HeaderBar::PresetField::valueText() const
-{
-    return edited ? text + " *" : text;
-}
+juce::String HeaderBar::PresetField::valueText() const { return edited ? text + " *" : text; }
 
 void HeaderBar::PresetField::show (const juce::String& name, bool isEdited)
 {
@@ -158,20 +155,29 @@ HeaderBar::HeaderBar (AtlasProcessor& processorToMirror, ProductIdentity identit
     setHelp (chipA, abHelp);
     setHelp (chipB, abHelp);
     // A click on a chip always asks for its own slot, whatever the chip's toggle made of it.
-    chipA.onToggle = [this] (bool) { processor.getABCompare().switchTo (0); update(); };
-    chipB.onToggle = [this] (bool) { processor.getABCompare().switchTo (1); update(); };
+    chipA.onToggle = [this] (bool)
+    {
+        processor.getABCompare().switchTo (0);
+        update();
+    };
+    chipB.onToggle = [this] (bool)
+    {
+        processor.getABCompare().switchTo (1);
+        update();
+    };
     copyButton.onClick = [this] { processor.getABCompare().copyToOther(); };
     settingsButton.onClick = [this] { showSettingsMenu(); };
 
-    for (auto* c : std::initializer_list<juce::Component*> { presetField.get(), &previousButton, &nextButton, &saveButton,
-                                                             &undoButton, &redoButton, &chipA, &chipB, &copyButton,
-                                                             &settingsButton })
+    for (auto* c : std::initializer_list<juce::Component*> { presetField.get(), &previousButton, &nextButton,
+                                                             &saveButton, &undoButton, &redoButton, &chipA, &chipB,
+                                                             &copyButton, &settingsButton })
         addAndMakeVisible (c);
 
     presets.addChangeListener (this);
     processor.getUndoManager().addChangeListener (this);
     processor.getABCompare().addChangeListener (this);
-    parameterMoves = std::make_unique<ParameterWatch> (processor.getParameters(), [this] { checkEdited(); }, 250);
+    parameterMoves = std::make_unique<ParameterWatch> (
+        processor.getParameters(), [this] { checkEdited(); }, 250);
     update();
 }
 
@@ -184,10 +190,7 @@ HeaderBar::~HeaderBar()
     processor.getABCompare().removeChangeListener (this);
 }
 
-void HeaderBar::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    update();
-}
+void HeaderBar::changeListenerCallback (juce::ChangeBroadcaster*) { update(); }
 
 void HeaderBar::update()
 {
@@ -265,8 +268,8 @@ std::unique_ptr<juce::AccessibilityHandler> HeaderBar::createAccessibilityHandle
 
 std::vector<juce::Component*> HeaderBar::focusOrder()
 {
-    return { presetField.get(), &previousButton, &nextButton, &saveButton, &undoButton, &redoButton,
-             &chipA, &chipB, &copyButton, &settingsButton };
+    return { presetField.get(), &previousButton, &nextButton, &saveButton, &undoButton,
+             &redoButton,       &chipA,          &chipB,      &copyButton, &settingsButton };
 }
 
 juce::Rectangle<int> HeaderBar::presetCluster() const
@@ -289,8 +292,9 @@ void HeaderBar::showPresetBrowser (const juce::String& search)
     browser = std::make_unique<PresetBrowser> (processor, *presetField);
     browser->onClose = [safe = juce::Component::SafePointer<HeaderBar> (this)]
     {
-        juce::MessageManager::callAsync ([safe]
-        {
+        juce::MessageManager::callAsync (
+            [safe]
+            {
             if (safe != nullptr)
                 safe->closePresetBrowser();
         });
@@ -301,9 +305,9 @@ void HeaderBar::showPresetBrowser (const juce::String& search)
         showTextPrompt ("Rename preset", processor.getPresetManager().getCurrentPresetName(), "Rename",
                         [safe = juce::Component::SafePointer<HeaderBar> (this), index] (const juce::String& name)
                         {
-                            if (safe != nullptr)
-                                safe->processor.getPresetManager().renamePreset (index, name);
-                        });
+            if (safe != nullptr)
+                safe->processor.getPresetManager().renamePreset (index, name);
+        });
     };
 
     const auto width = juce::jmin (parent->getWidth() - 16, 400);
@@ -332,8 +336,8 @@ void HeaderBar::closePresetBrowser()
         presetField->grabKeyboardFocus();
 }
 
-void HeaderBar::showTextPrompt (const juce::String& title, const juce::String& initialText, const juce::String& buttonText,
-                                std::function<void (const juce::String&)> onOk)
+void HeaderBar::showTextPrompt (const juce::String& title, const juce::String& initialText,
+                                const juce::String& buttonText, std::function<void (const juce::String&)> onOk)
 {
     auto* top = getTopLevelComponent();
     // A window lays itself out against the screen; with no screen at all there is nowhere to ask.
@@ -354,14 +358,16 @@ void HeaderBar::showTextPrompt (const juce::String& title, const juce::String& i
     }
 
     auto* shown = prompt.get();
-    const auto finished = [safe = juce::Component::SafePointer<HeaderBar> (this), shown, onOk = std::move (onOk)] (int result)
+    const auto finished =
+        [safe = juce::Component::SafePointer<HeaderBar> (this), shown, onOk = std::move (onOk)] (int result)
     {
         if (safe == nullptr || safe->prompt.get() != shown)
             return;
         const auto text = shown->getTextEditorContents ("text").trim();
         safe->afterPrompt.restore (*shown);
-        juce::MessageManager::callAsync ([safe, shown]
-        {
+        juce::MessageManager::callAsync (
+            [safe, shown]
+            {
             if (safe != nullptr && safe->prompt.get() == shown)
                 safe->prompt.reset();
         });
@@ -376,9 +382,9 @@ void HeaderBar::showSaveDialog()
     showTextPrompt ("Save preset", processor.getPresetManager().getCurrentPresetName(), "Save",
                     [safe = juce::Component::SafePointer<HeaderBar> (this)] (const juce::String& name)
                     {
-                        if (safe != nullptr)
-                            safe->processor.getPresetManager().saveUserPreset (name, {});
-                    });
+        if (safe != nullptr)
+            safe->processor.getPresetManager().saveUserPreset (name, {});
+    });
 }
 
 juce::PopupMenu HeaderBar::buildSettingsMenu()
@@ -393,9 +399,9 @@ juce::PopupMenu HeaderBar::buildSettingsMenu()
         sizes.addItem (juce::String (juce::roundToInt (scale * 100.0f)) + "%", true, std::abs (stored - scale) <= 0.02f,
                        [safe, scale]
                        {
-                           if (safe != nullptr && safe->onScalePicked)
-                               safe->onScalePicked (scale);
-                       });
+            if (safe != nullptr && safe->onScalePicked)
+                safe->onScalePicked (scale);
+        });
     menu.addSubMenu ("Interface size", sizes);
 
     if (! AtlasEditor::forcedSkin().has_value())
@@ -414,8 +420,9 @@ juce::PopupMenu HeaderBar::buildSettingsMenu()
 
     if (onSettingsMenu)
         onSettingsMenu (menu);
-    menu.addItem ("Load Default preset", [safe]
-    {
+    menu.addItem ("Load Default preset",
+                  [safe]
+                  {
         if (safe != nullptr)
             safe->processor.getPresetManager().loadDefault();
     });

@@ -22,8 +22,7 @@ class PresetBrowser;
     field, next, save), and undo, redo, A/B, copy and settings. It owns the preset browser, the
     save and rename prompts and the settings menu, and mirrors the preset manager, the undo
     history and the A/B slots. */
-class HeaderBar : public juce::Component,
-                  public juce::ChangeListener
+class HeaderBar : public juce::Component, public juce::ChangeListener
 {
 public:
     /** The current preset's name, with "*" while edited; a press, Return or Space opens the browser. */

@@ -32,10 +32,7 @@ juce::Path chevronDown()
 }
 
 /** Splits a gap of up to `gap` pixels off the left of an area. */
-void skipGap (juce::Rectangle<float>& area, float gap)
-{
-    area.removeFromLeft (juce::jmin (gap, area.getWidth()));
-}
+void skipGap (juce::Rectangle<float>& area, float gap) { area.removeFromLeft (juce::jmin (gap, area.getWidth())); }
 
 /** The silver brand mark, slightly tilted like a signature. Its size is set by the letters' ink:
     the platforms' font engines read this face's metrics differently (GDI draws it at 40 %). */
@@ -59,7 +56,8 @@ void drawBrandMark (juce::Graphics& g, juce::Rectangle<float>& block, const juce
                              .rotated (-0.05235988f, box.getCentreX(), centreY));
 
     const auto bounds = mark.getBounds();
-    juce::ColourGradient silver (juce::Colour (0xfff7f7f9), bounds.getTopLeft(), juce::Colour (0xfff7f7f9), bounds.getBottomRight(), false);
+    juce::ColourGradient silver (juce::Colour (0xfff7f7f9), bounds.getTopLeft(), juce::Colour (0xfff7f7f9),
+                                 bounds.getBottomRight(), false);
     silver.addColour (0.2, juce::Colour (0xffdcdde2));
     silver.addColour (0.38, juce::Colour (0xfff4f4f6));
     silver.addColour (0.56, juce::Colour (0xffd4d5da));
@@ -74,8 +72,16 @@ juce::Path frameworkMark()
 {
     juce::Path mark;
     mark.startNewSubPath (6.0f, 7.0f);
-    for (auto point : { juce::Point<float> (20.5f, 7.0f), { 20.5f, 10.0f }, { 16.0f, 11.5f }, { 15.0f, 15.0f }, { 18.0f, 17.0f },
-                        { 18.0f, 19.0f }, { 6.5f, 19.0f }, { 6.5f, 17.0f }, { 9.5f, 15.0f }, { 8.5f, 11.5f } })
+    for (auto point : { juce::Point<float> (20.5f, 7.0f),
+                        { 20.5f, 10.0f },
+                        { 16.0f, 11.5f },
+                        { 15.0f, 15.0f },
+                        { 18.0f, 17.0f },
+                        { 18.0f, 19.0f },
+                        { 6.5f, 19.0f },
+                        { 6.5f, 17.0f },
+                        { 9.5f, 15.0f },
+                        { 8.5f, 11.5f } })
         mark.lineTo (point);
     mark.quadraticTo (4.0f, 11.0f, 2.0f, 8.2f);
     mark.quadraticTo (3.5f, 7.0f, 6.0f, 7.0f);
@@ -108,7 +114,8 @@ void HeaderBar::PresetField::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     if (hover)
     {
-        g.setColour (p.skin == Skin::instrument ? juce::Colours::black.withAlpha (0.05f) : p.bgButton.withMultipliedAlpha (0.7f));
+        g.setColour (p.skin == Skin::instrument ? juce::Colours::black.withAlpha (0.05f)
+                                                : p.bgButton.withMultipliedAlpha (0.7f));
         g.fillRoundedRectangle (bounds, 5.0f);
     }
     if (focusShown())
@@ -118,7 +125,8 @@ void HeaderBar::PresetField::paint (juce::Graphics& g)
         else
             drawFocusRing (g, bounds.reduced (3.0f), 2.0f);
     }
-    drawIcon (g, chevronDown(), { bounds.getRight() - 10.0f - 12.0f, 0.0f, 12.0f, bounds.getHeight() }, p.textDim, 1.8f);
+    drawIcon (g, chevronDown(), { bounds.getRight() - 10.0f - 12.0f, 0.0f, 12.0f, bounds.getHeight() }, p.textDim,
+              1.8f);
 
     const auto zone = juce::Rectangle<float> (10.0f, 0.0f, bounds.getWidth() - 36.0f, bounds.getHeight());
     const auto nameFont = uiFont (14.0f, 1);
@@ -158,10 +166,7 @@ const juce::Image& HeaderBar::makerLogo()
     return logo;
 }
 
-juce::Path HeaderBar::productIcon() const
-{
-    return product.icon.isEmpty() ? frameworkMark() : product.icon;
-}
+juce::Path HeaderBar::productIcon() const { return product.icon.isEmpty() ? frameworkMark() : product.icon; }
 
 void HeaderBar::paintOnyx (juce::Graphics& g)
 {
@@ -224,10 +229,11 @@ void HeaderBar::paintInstrument (juce::Graphics& g)
     }
     g.setFont (font);
     g.setColour (p.text);
-    drawSingleLineText (g, kind, block.getX(), block.getY() + (block.getHeight() + font.getAscent() - font.getDescent()) / 2.0f);
+    drawSingleLineText (g, kind, block.getX(),
+                        block.getY() + (block.getHeight() + font.getAscent() - font.getDescent()) / 2.0f);
 
-    const auto wordmark = juce::Rectangle<float>::leftTopRightBottom ((float) saveButton.getRight() + 14.0f, 0.0f,
-                                                                      (float) undoButton.getX() - 12.0f, (float) getHeight());
+    const auto wordmark = juce::Rectangle<float>::leftTopRightBottom (
+        (float) saveButton.getRight() + 14.0f, 0.0f, (float) undoButton.getX() - 12.0f, (float) getHeight());
     const juce::String wordmarkText { "atlas audio" };
     g.setFont (uiFont (11.5f, 1));
     if (g.getCurrentFont().getStringWidthFloat (wordmarkText) <= wordmark.getWidth())
@@ -262,7 +268,8 @@ void HeaderBar::paintDark (juce::Graphics& g)
 
     auto topLine = block.removeFromTop (block.getHeight() * 0.4f);
     const auto markZone = topLine.removeFromLeft (juce::jmin (12.0f, topLine.getWidth()));
-    drawIcon (g, frameworkMark(), juce::Rectangle<float> (12.0f, 12.0f).withCentre (markZone.getCentre()), p.textFaint, 1.8f);
+    drawIcon (g, frameworkMark(), juce::Rectangle<float> (12.0f, 12.0f).withCentre (markZone.getCentre()), p.textFaint,
+              1.8f);
     skipGap (topLine, 4.0f);
     g.setColour (p.textFaint);
     g.setFont (labelFont (9.5f));

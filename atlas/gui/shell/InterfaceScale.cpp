@@ -17,8 +17,5 @@ float storedInterfaceScale (const juce::ValueTree& state)
     return juce::jlimit (minimumInterfaceScale, maximumInterfaceScale, (float) scale);
 }
 
-void storeInterfaceScale (juce::ValueTree& state, float scale)
-{
-    state.setProperty (uiScaleProperty, scale, nullptr);
-}
+void storeInterfaceScale (juce::ValueTree& state, float scale) { state.setProperty (uiScaleProperty, scale, nullptr); }
 } // namespace atlas

@@ -116,10 +116,7 @@ void AtlasEditor::settleResize()
     endLiveResize();
 }
 
-void AtlasEditor::parentSizeChanged()
-{
-    parentCheck.startTimer (parentCheckMs);
-}
+void AtlasEditor::parentSizeChanged() { parentCheck.startTimer (parentCheckMs); }
 
 void AtlasEditor::checkParentSize()
 {

@@ -63,7 +63,8 @@ bool PresetBrowser::SearchBox::keyPressed (const juce::KeyPress& key)
 
 //==============================================================================
 PresetBrowser::Key::Key (const juce::String& text, const juce::String& help, std::function<void()> action)
-    : onClick (std::move (action)), label (text)
+    : onClick (std::move (action)),
+      label (text)
 {
     setTitle (label);
     setHelp (*this, help);
@@ -105,7 +106,8 @@ std::unique_ptr<juce::AccessibilityHandler> PresetBrowser::Key::createAccessibil
 
 //==============================================================================
 PresetBrowser::PresetBrowser (AtlasProcessor& owner, juce::Component& anchorComponent)
-    : processor (owner), anchor (&anchorComponent)
+    : processor (owner),
+      anchor (&anchorComponent)
 {
     setTitle ("Preset browser");
     setHelp (*this, "Presets: type to filter, Up/Down + Enter, click loads, star = favourite");
@@ -143,16 +145,17 @@ PresetBrowser::PresetBrowser (AtlasProcessor& owner, juce::Component& anchorComp
 
     defaultKey = std::make_unique<Key> ("Default", "Default: your starting point (Init until you set one)",
                                         [this] { presets().loadDefault(); });
-    initKey = std::make_unique<Key> ("Init", "Init: every parameter at its factory value", [this] { presets().loadInit(); });
+    initKey =
+        std::make_unique<Key> ("Init", "Init: every parameter at its factory value", [this] { presets().loadInit(); });
     revertKey = std::make_unique<Key> ("Revert", "Revert: discard edits and reload the loaded preset",
                                        [this] { presets().revert(); });
     saveKey = std::make_unique<Key> ("Save...", "Save: store the current settings as a user preset",
                                      [this]
                                      {
-                                         close();
-                                         if (onSave)
-                                             onSave();
-                                     });
+        close();
+        if (onSave)
+            onSave();
+    });
     moreKey = std::make_unique<Key> ("More...", "More: favourite, rename, delete, default, presets folder",
                                      [this] { showActionsMenu(); });
     for (auto* key : { defaultKey.get(), initKey.get(), revertKey.get(), saveKey.get(), moreKey.get() })
@@ -187,10 +190,7 @@ int PresetBrowser::rowOfEntry (int entryIndex) const
     return -1;
 }
 
-bool PresetBrowser::isSearching() const
-{
-    return searchBox->getText().trim().isNotEmpty();
-}
+bool PresetBrowser::isSearching() const { return searchBox->getText().trim().isNotEmpty(); }
 
 void PresetBrowser::close()
 {
@@ -198,10 +198,7 @@ void PresetBrowser::close()
         onClose();
 }
 
-void PresetBrowser::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    refresh();
-}
+void PresetBrowser::changeListenerCallback (juce::ChangeBroadcaster*) { refresh(); }
 
 void PresetBrowser::refresh()
 {
@@ -213,12 +210,14 @@ void PresetBrowser::refresh()
 
     // The selection stays with its preset (on the same one of a favourite's two rows while that
     // still shows it), else goes to the current preset, else to the first.
-    auto row = isPresetRow (previousRow) && rows[(size_t) previousRow].entryIndex == previousEntry ? previousRow
-                                                                                                  : rowOfEntry (previousEntry);
+    auto row = isPresetRow (previousRow) && rows[(size_t) previousRow].entryIndex == previousEntry
+                   ? previousRow
+                   : rowOfEntry (previousEntry);
     if (row < 0)
         row = rowOfEntry (manager.getCurrentIndex());
     if (row < 0)
-        row = (int) (std::find_if (rows.begin(), rows.end(), [] (const auto& line) { return ! line.isHeader; }) - rows.begin());
+        row = (int) (std::find_if (rows.begin(), rows.end(), [] (const auto& line) { return ! line.isHeader; })
+                     - rows.begin());
 
     hover = -1;
     // The list box says nothing of a row that stays selected, though after a search another
@@ -265,10 +264,7 @@ int PresetBrowser::selectedEntry() const
     return isPresetRow (row) ? rows[(size_t) row].entryIndex : -1;
 }
 
-void PresetBrowser::selectEntry (int entryIndex)
-{
-    showSelection (rowOfEntry (entryIndex));
-}
+void PresetBrowser::selectEntry (int entryIndex) { showSelection (rowOfEntry (entryIndex)); }
 
 void PresetBrowser::showSelection (int row)
 {
@@ -313,10 +309,9 @@ std::vector<juce::Component*> PresetBrowser::focusOrder()
 
 std::unique_ptr<juce::ComponentTraverser> PresetBrowser::createKeyboardFocusTraverser()
 {
-    return std::make_unique<OrderedFocusTraverser> ([safe = juce::Component::SafePointer<PresetBrowser> (this)]
-    {
-        return safe != nullptr ? safe->focusOrder() : std::vector<juce::Component*>();
-    });
+    return std::make_unique<OrderedFocusTraverser> (
+        [safe = juce::Component::SafePointer<PresetBrowser> (this)]
+        { return safe != nullptr ? safe->focusOrder() : std::vector<juce::Component*>(); });
 }
 
 bool PresetBrowser::keyPressed (const juce::KeyPress& key)
@@ -365,15 +360,15 @@ juce::PopupMenu PresetBrowser::buildActionsMenu()
 void PresetBrowser::showActionsMenu()
 {
     menuOpen = true;
-    buildActionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (moreKey.get()),
-                                      [safe = juce::Component::SafePointer<PresetBrowser> (this),
-                                       index = presets().getCurrentIndex()] (int chosen)
-                                      {
-                                          if (safe == nullptr)
-                                              return;
-                                          safe->menuOpen = false;
-                                          safe->runAction (chosen, index);
-                                      });
+    buildActionsMenu().showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (moreKey.get()),
+        [safe = juce::Component::SafePointer<PresetBrowser> (this), index = presets().getCurrentIndex()] (int chosen)
+        {
+        if (safe == nullptr)
+            return;
+        safe->menuOpen = false;
+        safe->runAction (chosen, index);
+        });
 }
 
 void PresetBrowser::runAction (int itemId, int entryIndex)
@@ -381,24 +376,18 @@ void PresetBrowser::runAction (int itemId, int entryIndex)
     auto& manager = presets();
     switch (itemId)
     {
-        case toggleFavouriteItem:
-            manager.setFavourite (entryIndex, ! manager.isFavourite (entryIndex));
-            break;
+        case toggleFavouriteItem: manager.setFavourite (entryIndex, ! manager.isFavourite (entryIndex)); break;
         case renameItem:
             close();
             if (onRename)
                 onRename (entryIndex);
             break;
-        case deleteItem:
-            manager.deletePreset (entryIndex);
-            break;
+        case deleteItem: manager.deletePreset (entryIndex); break;
         case useAsDefaultItem:
             manager.saveCurrentAsDefault();
             manager.loadDefault();
             break;
-        case resetDefaultItem:
-            manager.resetDefaultToInit();
-            break;
+        case resetDefaultItem: manager.resetDefaultToInit(); break;
         case showFolderItem:
         {
             const auto folder = manager.getPresetsFolder();
@@ -406,16 +395,12 @@ void PresetBrowser::runAction (int itemId, int entryIndex)
             folder.startAsProcess();
             break;
         }
-        default:
-            break; // dismissed
+        default: break; // dismissed
     }
 }
 
 //==============================================================================
-int PresetBrowser::getNumRows()
-{
-    return (int) rows.size();
-}
+int PresetBrowser::getNumRows() { return (int) rows.size(); }
 
 juce::String PresetBrowser::getNameForRow (int row)
 {

@@ -17,9 +17,7 @@ namespace atlas
     screen reader's press, loads it and leaves the panel open, a click on its star toggles the
     favourite. Headings never hold the selection. Everything it does to presets goes through the
     processor's preset manager. Its owner closes it when asked through onClose. */
-class PresetBrowser : public juce::Component,
-                      public juce::ChangeListener,
-                      public juce::ListBoxModel
+class PresetBrowser : public juce::Component, public juce::ChangeListener, public juce::ListBoxModel
 {
 public:
     /** The search field; it hands the list's navigation keys to the panel. */

@@ -44,7 +44,6 @@ void PresetBrowser::Key::paint (juce::Graphics& g)
                     juce::Font::getDefaultMinimumHorizontalScaleFactor());
 }
 
-
 void PresetBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
 {
     if (row < 0 || row >= (int) rows.size())
@@ -71,7 +70,8 @@ void PresetBrowser::paintHeading (juce::Graphics& g, const juce::String& heading
     if (ruleEnd > ruleStart)
     {
         g.setColour (p.textOff.withAlpha (0.6f));
-        g.fillRect (juce::Rectangle<float> (ruleStart, area.getBottom() - 0.4f * font.getAscent(), ruleEnd - ruleStart, 1.0f));
+        g.fillRect (
+            juce::Rectangle<float> (ruleStart, area.getBottom() - 0.4f * font.getAscent(), ruleEnd - ruleStart, 1.0f));
     }
 }
 
@@ -117,10 +117,12 @@ void PresetBrowser::paintPreset (juce::Graphics& g, int entry, bool isSelected, 
     {
         const auto category = PresetManager::getCategoryOf (presetEntry);
         const auto font = uiFont (11.5f, 0);
-        const auto categoryWidth = juce::jmin (nameArea.getWidth(), (int) std::ceil (font.getStringWidthFloat (category)) + 6);
+        const auto categoryWidth =
+            juce::jmin (nameArea.getWidth(), (int) std::ceil (font.getStringWidthFloat (category)) + 6);
         g.setFont (font);
         g.setColour (p.textFaint);
-        drawText (g, category, nameArea.removeFromRight (categoryWidth).toFloat(), juce::Justification::centredRight, true);
+        drawText (g, category, nameArea.removeFromRight (categoryWidth).toFloat(), juce::Justification::centredRight,
+                  true);
     }
 
     const auto current = entry == manager.getCurrentIndex();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ember/dsp/EmberProcessor.h"
+#include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
 #include "tools/hosting/BundleHost.h"
 
@@ -44,8 +44,9 @@ protected:
         if (! peer->isFocused())
             peer->grabFocus();
         // Asked again while waiting: a window not mapped yet refuses the focus.
-        return dispatchMessagesUntil ([this]
-        {
+        return dispatchMessagesUntil (
+            [this]
+            {
             if (! peer->isFocused())
                 peer->grabFocus();
             return peer->isFocused();
@@ -79,7 +80,10 @@ protected:
     bool press (int keyCode, juce::ModifierKeys mods = {}) { return press (juce::KeyPress (keyCode, mods, 0)); }
 
     /** A left click at the middle of a component, through the window. */
-    void click (juce::Component& c, juce::ModifierKeys extra = {}) { clickAt (c, c.getLocalBounds().getCentre(), extra); }
+    void click (juce::Component& c, juce::ModifierKeys extra = {})
+    {
+        clickAt (c, c.getLocalBounds().getCentre(), extra);
+    }
 
     /** A left click at a point of a component (its own coordinates), through the window. */
     void clickAt (juce::Component& c, juce::Point<int> local, juce::ModifierKeys extra = {})

@@ -3,7 +3,7 @@
 // output gain.
 #include "EmberProcessor.h"
 
-#include "MixLaw.h"
+#include "ember/dsp/MixLaw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +36,8 @@ void EmberProcessor::applyOutputGain (juce::AudioBuffer<float>& main) noexcept
     }
 }
 
-void EmberProcessor::renderChunk (juce::AudioBuffer<float>& main, int start, int numSamples, const float* keyL, const float* keyR)
+void EmberProcessor::renderChunk (juce::AudioBuffer<float>& main, int start, int numSamples, const float* keyL,
+                                  const float* keyR)
 {
     const auto stereo = main.getNumChannels() > 1;
     auto* outL = main.getWritePointer (0) + start;
@@ -66,7 +67,8 @@ void EmberProcessor::feedForward (const float* inL, const float* inR, int numSam
 
     for (int j = 0; j < numSamples; ++j)
         earlyLevels[(size_t) j] = earlyLevelSmoother.getNextValue();
-    earlyStage.process (inL, inR, earlyLevels.data(), numSamples, lateL.data(), lateR.data(), earlyL.data(), earlyR.data());
+    earlyStage.process (inL, inR, earlyLevels.data(), numSamples, lateL.data(), lateR.data(), earlyL.data(),
+                        earlyR.data());
 
     for (int j = 0; j < numSamples; ++j)
     {
@@ -95,7 +97,8 @@ void EmberProcessor::forEachMixGain (int numSamples, Mix&& mixSample) noexcept
     }
 }
 
-void EmberProcessor::renderWet (float* outL, float* outR, int start, int numSamples, const float* keyL, const float* keyR) noexcept
+void EmberProcessor::renderWet (float* outL, float* outR, int start, int numSamples, const float* keyL,
+                                const float* keyR) noexcept
 {
     // Every 16th sample's tail level tells the preset-load flush whether a tail still rings.
     for (int j = (16 - (start & 15)) & 15; j < numSamples; j += 16)
@@ -113,7 +116,8 @@ void EmberProcessor::renderWet (float* outL, float* outR, int start, int numSamp
         for (int j = 0; j < numSamples; ++j)
             quietPeak = std::max ({ quietPeak, std::abs (wetL[j]), std::abs (wetR[j]) });
 
-    const auto widen = [wetL, wetR] (int j, float sideGain) {
+    const auto widen = [wetL, wetR] (int j, float sideGain)
+    {
         const auto mid = (wetL[j] + wetR[j]) * 0.5f;
         const auto side = (wetL[j] - wetR[j]) * 0.5f * sideGain;
         wetL[j] = mid + side;
@@ -126,7 +130,9 @@ void EmberProcessor::renderWet (float* outL, float* outR, int start, int numSamp
         for (int j = 0; j < numSamples; ++j)
             widen (j, sideGain);
 
-    forEachMixGain (numSamples, [&] (int j, MixGains gains) {
+    forEachMixGain (numSamples,
+                    [&] (int j, MixGains gains)
+                    {
         outL[j] = wetL[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryL[(size_t) j];
         if (outR != nullptr)
             outR[j] = wetR[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryR[(size_t) j];
@@ -139,7 +145,8 @@ void EmberProcessor::filterAndFollowKey (int start, int numSamples, const float*
     // It steps in the filters' loop: both are chains from sample to sample, and they overlap.
     const auto duckOff = ! duckingSmoother.isSmoothing() && duckingSmoother.getTargetValue() == 0.0f;
     auto follower = duckingFollower;
-    const auto followKey = [&] (int j) {
+    const auto followKey = [&] (int j)
+    {
         const auto kL = keyL != nullptr ? keyL[start + j] : dryL[(size_t) j];
         const auto kR = keyR != nullptr ? keyR[start + j] : dryR[(size_t) j];
         const auto envelope = follower.process (std::max (std::abs (kL), std::abs (kR)));
@@ -161,7 +168,8 @@ void EmberProcessor::filterAndFollowKey (int start, int numSamples, const float*
                 refreshWetFilters();
             lowCutSmoother.getNextValue();
             highCutSmoother.getNextValue();
-            StereoSvf::processInSeries (lowCutFilter, highCutFilter, wetL + j, wetR + j, 1, [&] (int) { followKey (j); });
+            StereoSvf::processInSeries (lowCutFilter, highCutFilter, wetL + j, wetR + j, 1,
+                                        [&] (int) { followKey (j); });
         }
     }
     duckingFollower = follower;
@@ -175,7 +183,8 @@ void EmberProcessor::runCore (int numSamples) noexcept
     {
         if (! clearAfter[(size_t) j] && j + 1 < numSamples)
             continue;
-        core.processBlock (coreInL.data() + start, coreInR.data() + start, tailL.data() + start, tailR.data() + start, j + 1 - start);
+        core.processBlock (coreInL.data() + start, coreInR.data() + start, tailL.data() + start, tailR.data() + start,
+                           j + 1 - start);
         if (clearAfter[(size_t) j])
             core.reset();
         start = j + 1;
@@ -193,11 +202,12 @@ void EmberProcessor::refreshWetFilters() noexcept
     appliedHighCut = highCutSmoother.getCurrentValue();
     lowCutFilter.setCutoff (appliedLowCut);
     highCutFilter.setCutoff (appliedHighCut);
-    wetFiltersMarked = lowCutSmoother.isSmoothing() || highCutSmoother.isSmoothing()
-                       || appliedLowCut != lowCut->get() || appliedHighCut != highCut->get();
+    wetFiltersMarked = lowCutSmoother.isSmoothing() || highCutSmoother.isSmoothing() || appliedLowCut != lowCut->get()
+                       || appliedHighCut != highCut->get();
 }
 
-void EmberProcessor::renderAsleep (juce::AudioBuffer<float>& main, const float* keyL, const float* keyR, float inputPeak) noexcept
+void EmberProcessor::renderAsleep (juce::AudioBuffer<float>& main, const float* keyL, const float* keyR,
+                                   float inputPeak) noexcept
 {
     const auto numSamples = main.getNumSamples();
     core.skipSilence (numSamples);
@@ -219,7 +229,9 @@ void EmberProcessor::renderAsleep (juce::AudioBuffer<float>& main, const float* 
     duckingFollower = follower;
 
     // The dry path alone.
-    forEachMixGain (numSamples, [outL, outR] (int j, MixGains gains) {
+    forEachMixGain (numSamples,
+                    [outL, outR] (int j, MixGains gains)
+                    {
         outL[j] *= gains.dry;
         if (outR != nullptr)
             outR[j] *= gains.dry;

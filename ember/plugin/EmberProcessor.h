@@ -1,11 +1,11 @@
 #pragma once
 
-#include "EarlyReflections.h"
-#include "EnvelopeFollower.h"
 #include "ParameterLayout.h"
-#include "ReverbCore.h"
-#include "StereoSvf.h"
-#include "TailFlush.h"
+#include "ember/dsp/EarlyReflections.h"
+#include "ember/dsp/EnvelopeFollower.h"
+#include "ember/dsp/ReverbCore.h"
+#include "ember/dsp/StereoSvf.h"
+#include "ember/dsp/TailFlush.h"
 
 #include <array>
 #include <atomic>
@@ -59,8 +59,8 @@ private:
         return std::max (-range.getStart(), range.getEnd());
     }
 
-    juce::AudioParameterFloat *size, *decay, *predelay, *early, *diffusion, *modulation, *lowDecay, *highDecay,
-        *lowCut, *highCut, *width, *ducking, *mix, *output;
+    juce::AudioParameterFloat *size, *decay, *predelay, *early, *diffusion, *modulation, *lowDecay, *highDecay, *lowCut,
+        *highCut, *width, *ducking, *mix, *output;
     juce::AudioParameterChoice* style;
     juce::AudioParameterBool *freeze, *levelMatch, *externalSc;
 
@@ -124,7 +124,8 @@ private:
 
     // Per-chunk scratch: the core runs over a chunk at once between the feed-forward stages.
     static constexpr int chunkLength = EarlyReflections::maxRun;
-    std::array<float, chunkLength> dryL {}, dryR {}, fadedL {}, fadedR {}, earlyLevels {}, lateL {}, lateR {}, earlyL {}, earlyR {};
+    std::array<float, chunkLength> dryL {}, dryR {}, fadedL {}, fadedR {}, earlyLevels {}, lateL {}, lateR {},
+        earlyL {}, earlyR {};
     std::array<float, chunkLength> coreInL {}, coreInR {}, tailL {}, tailR {}, flushOutGain {}, duckGains {};
     std::array<bool, chunkLength> clearAfter {};
 

@@ -1,10 +1,10 @@
 #include "EmberProcessor.h"
 
-#include "DecayCurves.h"
-#include "DspMath.h"
 #include "FactoryPresets.h"
-#include "SettingsMapping.h"
 #include "atlas/presets/Snapshot.h"
+#include "ember/dsp/DecayCurves.h"
+#include "ember/dsp/DspMath.h"
+#include "ember/dsp/SettingsMapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,14 +15,14 @@ namespace ember
 {
 namespace
 {
-    atlas::AtlasProcessor::Options reverbOptions()
-    {
-        atlas::AtlasProcessor::Options options;
-        options.sidechain = true;
-        options.monoToStereo = true;
-        options.keptOnLoad = keptOnLoad;
-        return options;
-    }
+atlas::AtlasProcessor::Options reverbOptions()
+{
+    atlas::AtlasProcessor::Options options;
+    options.sidechain = true;
+    options.monoToStereo = true;
+    options.keptOnLoad = keptOnLoad;
+    return options;
+}
 } // namespace
 
 template <typename Parameter>
@@ -82,7 +82,8 @@ juce::MemoryBlock EmberProcessor::upgradeLevelMatch (const void* data, int sizeI
     if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
         return unchanged;
     for (const auto* child : xml->getChildIterator())
-        if (child->getStringAttribute ("id") == ids::levelMatch && atlas::storedValue (child->getStringAttribute ("value")).has_value())
+        if (child->getStringAttribute ("id") == ids::levelMatch
+            && atlas::storedValue (child->getStringAttribute ("value")).has_value())
             return unchanged;
 
     // Saved before the switch existed (or its value is unreadable, which counts as missing):
@@ -103,7 +104,7 @@ void EmberProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 namespace
 {
-    constexpr int saturated = 1 << 30;
+constexpr int saturated = 1 << 30;
 } // namespace
 
 void EmberProcessor::prepareEffect (double newSampleRate, int)
@@ -116,7 +117,8 @@ void EmberProcessor::prepareEffect (double newSampleRate, int)
     highCutFilter.prepare (sampleRate);
     duckingFollower.prepare (sampleRate, 10.0f, 80.0f);
 
-    for (auto* smoother : { &mixSmoother, &widthSmoother, &earlyLevelSmoother, &equalPowerSmoother, &duckingSmoother, &outputSmoother })
+    for (auto* smoother :
+         { &mixSmoother, &widthSmoother, &earlyLevelSmoother, &equalPowerSmoother, &duckingSmoother, &outputSmoother })
     {
         smoother->reset (sampleRate, 0.05);
         smoother->setCurrentAndTargetValue (smoother->getTargetValue());
@@ -160,22 +162,29 @@ void EmberProcessor::resetEffect()
     quietSamples = 0;
 }
 
-void EmberProcessor::processEffectBypassed (juce::AudioBuffer<float>&)
-{
-    bypassSeen = true;
-}
+void EmberProcessor::processEffectBypassed (juce::AudioBuffer<float>&) { bypassSeen = true; }
 
 bool EmberProcessor::updateSettings()
 {
-    const std::array<float, 12> signature { (float) style->getIndex(), size->get(), decay->get(), predelay->get(), early->get(),
-                                            diffusion->get(), modulation->get(), lowDecay->get(), highDecay->get(), lowCut->get(),
-                                            highCut->get(), freeze->get() ? 1.0f : 0.0f };
+    const std::array<float, 12> signature { (float) style->getIndex(),
+                                            size->get(),
+                                            decay->get(),
+                                            predelay->get(),
+                                            early->get(),
+                                            diffusion->get(),
+                                            modulation->get(),
+                                            lowDecay->get(),
+                                            highDecay->get(),
+                                            lowCut->get(),
+                                            highCut->get(),
+                                            freeze->get() ? 1.0f : 0.0f };
     if (signature == settingsSignature)
         return false;
     settingsSignature = signature;
 
-    const ReverbControls controls { style->getIndex(), size->get(), decay->get(), lowDecay->get(), highDecay->get(),
-                                   modulation->get(), diffusion->get(), freeze->get(), predelay->get(), early->get() };
+    const ReverbControls controls { style->getIndex(), size->get(),       decay->get(),     lowDecay->get(),
+                                    highDecay->get(),  modulation->get(), diffusion->get(), freeze->get(),
+                                    predelay->get(),   early->get() };
     auto record = mapCoreSettings (controls);
     // While frozen the core keeps its size, so its lengths do not move under the frozen loop.
     if (! controls.freeze || heldSize < 0.0f)
@@ -197,7 +206,8 @@ bool EmberProcessor::updateSettings()
 
 void EmberProcessor::setSmootherTargets (bool jump)
 {
-    const auto set = [jump] (auto& smoother, float value) {
+    const auto set = [jump] (auto& smoother, float value)
+    {
         if (jump)
             smoother.setCurrentAndTargetValue (value);
         else
@@ -221,7 +231,8 @@ void EmberProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioB
     const auto numSamples = main.getNumSamples();
     const float* keyL = nullptr;
     const float* keyR = nullptr;
-    if (externalSc->get() && sidechain != nullptr && sidechain->getNumChannels() > 0 && sidechain->getNumSamples() >= numSamples)
+    if (externalSc->get() && sidechain != nullptr && sidechain->getNumChannels() > 0
+        && sidechain->getNumSamples() >= numSamples)
     {
         keyL = sidechain->getReadPointer (0);
         keyR = sidechain->getReadPointer (std::min (1, sidechain->getNumChannels() - 1));
@@ -265,13 +276,15 @@ void EmberProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioB
         samplesSinceChange = saturated;
         tailPeak = 0.0f;
     }
-    else if (presetLoad && ! flush.isFadingOut() && ! freeze->get() && tailPeak > 1.0e-5f && (changed || samplesSinceChange <= changeWindow))
+    else if (presetLoad && ! flush.isFadingOut() && ! freeze->get() && tailPeak > 1.0e-5f
+             && (changed || samplesSinceChange <= changeWindow))
     {
         // A new preset while the old tail still sounds: fade it out, clear, fade the input back in.
         flush.start();
     }
     if (! freshStart)
-        samplesSinceChange = changed ? 0 : (int) std::min ((long long) samplesSinceChange + numSamples, (long long) saturated);
+        samplesSinceChange =
+            changed ? 0 : (int) std::min ((long long) samplesSinceChange + numSamples, (long long) saturated);
     tailPeak = 0.0f;
 
     setSmootherTargets (freshStart);
@@ -280,7 +293,8 @@ void EmberProcessor::processEffect (juce::AudioBuffer<float>& main, juce::AudioB
     for (int c = 0; c < main.getNumChannels(); ++c)
         inputPeak = std::max (inputPeak, peakOf (main.getReadPointer (c), numSamples));
     const auto inputSilent = inputPeak <= silentInput;
-    if (asleep && (! inputSilent || changed || freshStart || ! sleepAllowed || ! flush.isIdle() || gainAfterWet() > sleepGain))
+    if (asleep
+        && (! inputSilent || changed || freshStart || ! sleepAllowed || ! flush.isIdle() || gainAfterWet() > sleepGain))
     {
         asleep = false;
         quietSamples = 0;
@@ -310,7 +324,8 @@ void EmberProcessor::watchForQuiet (bool inputSilent, int numSamples) noexcept
     sleepGain = gainAfterWet();
     const auto level = quietLevel / sleepGain;
     // The core holds freeze back from sleep, and the fade out of it.
-    const auto quiet = inputSilent && quietPeak <= level && flush.isIdle() && inputFade >= 1.0f && core.canSleepBelow (level);
+    const auto quiet =
+        inputSilent && quietPeak <= level && flush.isIdle() && inputFade >= 1.0f && core.canSleepBelow (level);
     quietSamples = quiet ? (int) std::min ((long long) quietSamples + numSamples, (long long) saturated) : 0;
     asleep = sleepAllowed && quietSamples >= quietSpan;
 }
@@ -327,8 +342,5 @@ void EmberProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce
         presetChanged = true;
 }
 
-void EmberProcessor::valueTreeRedirected (juce::ValueTree&)
-{
-    presetChanged = true;
-}
+void EmberProcessor::valueTreeRedirected (juce::ValueTree&) { presetChanged = true; }
 } // namespace ember

@@ -9,11 +9,10 @@ namespace ember
 /** Parameter IDs, in the order hosts list them. */
 namespace ids
 {
-    inline const juce::String style { "style" }, size { "size" }, decay { "decay" }, predelay { "predelay" },
-        early { "early" }, diffusion { "diffusion" }, modulation { "modulation" }, lowDecay { "lowDecay" },
-        highDecay { "highDecay" }, lowCut { "lowCut" }, highCut { "highCut" }, width { "width" },
-        ducking { "ducking" }, mix { "mix" }, freeze { "freeze" }, levelMatch { "levelMatch" },
-        output { "output" }, externalSc { "externalSc" };
+inline const juce::String style { "style" }, size { "size" }, decay { "decay" }, predelay { "predelay" },
+    early { "early" }, diffusion { "diffusion" }, modulation { "modulation" }, lowDecay { "lowDecay" },
+    highDecay { "highDecay" }, lowCut { "lowCut" }, highCut { "highCut" }, width { "width" }, ducking { "ducking" },
+    mix { "mix" }, freeze { "freeze" }, levelMatch { "levelMatch" }, output { "output" }, externalSc { "externalSc" };
 } // namespace ids
 
 inline const juce::StringArray styleNames { "Room", "Hall", "Plate", "Chamber", "Ambient" };
