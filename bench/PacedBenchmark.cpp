@@ -177,19 +177,19 @@ void pacedBenchmark (benchmark::State& state, const Settings& settings, Mode mod
     Lane reverb (blockSize,
                  [&] (auto& buffer)
                  {
-        if (touch.everyBlock)
-        {
-            // A slow triangle between the two values, one step a block, as a host's automation lane.
-            const auto phase = (float) (blocksAutomated++ % 400) / 200.0f;
-            ember::bench::set (processor, touch.id,
-                               touch.from + (touch.to - touch.from) * (phase < 1.0f ? phase : 2.0f - phase));
-        }
-        processor.processBlock (buffer, midi);
-    });
-    Lane reference (blockSize,
-                    [&] (auto& buffer) {
-        freeverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples());
-    });
+                     if (touch.everyBlock)
+                     {
+                         // A slow triangle between the two values, one step a block, as a host's automation lane.
+                         const auto phase = (float) (blocksAutomated++ % 400) / 200.0f;
+                         ember::bench::set (processor, touch.id,
+                                            touch.from
+                                                + (touch.to - touch.from) * (phase < 1.0f ? phase : 2.0f - phase));
+                     }
+                     processor.processBlock (buffer, midi);
+                 });
+    Lane reference (
+        blockSize, [&] (auto& buffer)
+        { freeverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples()); });
     Lane clock (blockSize, [] (auto&) {});
     Lane others (blockSize,
                  [&] (auto& buffer) { otherReverb->loaded.instance->processBlock (buffer, otherReverb->midi); });

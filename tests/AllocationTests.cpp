@@ -60,9 +60,10 @@ long countedOnAMeasuredThread (void (*run)())
     std::thread (
         [run]
         {
-        const ScopedAllocationCounting counting;
-        run();
-    }).join();
+            const ScopedAllocationCounting counting;
+            run();
+        })
+        .join();
     return allocationCount();
 }
 
@@ -79,89 +80,89 @@ TEST (AllocationCounter, CountsEveryKindMadeOnAMeasuredThread)
         { "new and delete",
           []
           {
-            sink = new int (3);
-            delete static_cast<int*> (sink);
-         },
+              sink = new int (3);
+              delete static_cast<int*> (sink);
+          },
           2 },
             { "new[] and delete[]",
               []
               {
-            sink = new int[8];
-            delete[] static_cast<int*> (sink);
-             },
+                  sink = new int[8];
+                  delete[] static_cast<int*> (sink);
+              },
               2 },
             { "nothrow new",
               []
               {
-            sink = new (std::nothrow) int (3);
-            delete static_cast<int*> (sink);
-             },
+                  sink = new (std::nothrow) int (3);
+                  delete static_cast<int*> (sink);
+              },
               2 },
             { "aligned new",
               []
               {
-            sink = new Wide;
-            delete static_cast<Wide*> (sink);
-             },
+                  sink = new Wide;
+                  delete static_cast<Wide*> (sink);
+              },
               2 },
             { "std::vector",
               []
               {
-            std::vector<float> v (64);
-            sink = v.data();
-             },
+                  std::vector<float> v (64);
+                  sink = v.data();
+              },
               2 },
 #if TUNDRA_COUNTS_C_ALLOCATOR
             { "malloc and free",
               []
               {
-            sink = std::malloc (32);
-            std::free (sink);
-             },
+                  sink = std::malloc (32);
+                  std::free (sink);
+              },
               2 },
             { "calloc",
               []
               {
-            sink = std::calloc (4, 8);
-            std::free (sink);
-             },
+                  sink = std::calloc (4, 8);
+                  std::free (sink);
+              },
               2 },
             { "realloc",
               []
               {
-            sink = std::realloc (nullptr, 16);
-            sink = std::realloc (sink, 4096);
-            std::free (sink);
-             },
+                  sink = std::realloc (nullptr, 16);
+                  sink = std::realloc (sink, 4096);
+                  std::free (sink);
+              },
               3 },
             { "aligned_alloc",
               []
               {
-            sink = std::aligned_alloc (64, 128);
-            std::free (sink);
-             },
+                  sink = std::aligned_alloc (64, 128);
+                  std::free (sink);
+              },
               2 },
             { "memalign",
               []
               {
-            sink = memalign (64, 128);
-            std::free (sink);
-             },
+                  sink = memalign (64, 128);
+                  std::free (sink);
+              },
               2 },
             { "posix_memalign",
               []
               {
-            void* p = nullptr;
-            sink = posix_memalign (&p, 64, 128) == 0 ? p : nullptr;
-            std::free (sink);
-             },
+                  void* p = nullptr;
+                  sink = posix_memalign (&p, 64, 128) == 0 ? p : nullptr;
+                  std::free (sink);
+              },
               2 },
             { "juce::AudioBuffer",
               []
               {
-            juce::AudioBuffer<float> b (2, 64);
-            sink = b.getWritePointer (0);
-             },
+                  juce::AudioBuffer<float> b (2, 64);
+                  sink = b.getWritePointer (0);
+              },
               2 },
 #endif
     };
@@ -344,26 +345,26 @@ TEST_F (AudioThread, StaysCleanWhileTheMessageThreadLoadsAndEdits)
     std::thread audio (
         [&]
         {
-        juce::AudioBuffer<float> buffer (2, block);
-        juce::MidiBuffer midi;
-        juce::Random random (11);
-        BlockTimer timer;
-        while (! stop.load())
-        {
-            for (int c = 0; c < buffer.getNumChannels(); ++c)
-                for (int i = 0; i < block; ++i)
-                    buffer.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
-            timer.start();
+            juce::AudioBuffer<float> buffer (2, block);
+            juce::MidiBuffer midi;
+            juce::Random random (11);
+            BlockTimer timer;
+            while (! stop.load())
             {
-                const ScopedAllocationCounting counting;
-                processor.processBlock (buffer, midi);
+                for (int c = 0; c < buffer.getNumChannels(); ++c)
+                    for (int i = 0; i < block; ++i)
+                        buffer.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
+                timer.start();
+                {
+                    const ScopedAllocationCounting counting;
+                    processor.processBlock (buffer, midi);
+                }
+                longest = std::max (longest, timer.stopSeconds());
+                nonFinite += nonFiniteSamples (buffer);
+                audioClockMs += (juce::uint32) (1000.0 * block / rate) + 1;
+                ++blocksDone;
             }
-            longest = std::max (longest, timer.stopSeconds());
-            nonFinite += nonFiniteSamples (buffer);
-            audioClockMs += (juce::uint32) (1000.0 * block / rate) + 1;
-            ++blocksDone;
-        }
-    });
+        });
 
     const auto letBlocksPass = [&blocksDone] (long count)
     {
@@ -379,27 +380,27 @@ TEST_F (AudioThread, StaysCleanWhileTheMessageThreadLoadsAndEdits)
     const std::function<void()> operations[] {
         [&]
         {
-        const auto& state = savedStates[(size_t) random.nextInt ((int) savedStates.size())];
-        processor.setStateInformation (state.getData(), (int) state.getSize());
+            const auto& state = savedStates[(size_t) random.nextInt ((int) savedStates.size())];
+            processor.setStateInformation (state.getData(), (int) state.getSize());
         },
-        [&] {
-        presets.loadPreset (random.nextInt ((int) presets.getEntries().size()));
-    },
-        [&] { presets.loadInit(); }, [&] { processor.getABCompare().switchTo (random.nextInt (2)); },
-        [&] { processor.getUndoManager().undo(); }, [&] { processor.getUndoManager().redo(); },
+        [&] { presets.loadPreset (random.nextInt ((int) presets.getEntries().size())); },
+        [&] { presets.loadInit(); },
+        [&] { processor.getABCompare().switchTo (random.nextInt (2)); },
+        [&] { processor.getUndoManager().undo(); },
+        [&] { processor.getUndoManager().redo(); },
         [&] { processor.reset(); },
         [&]
-    {
-        auto* parameter = parameters[random.nextInt (parameters.size())];
-        parameter->beginChangeGesture();
-        for (int step = 0; step < 4; ++step)
         {
-            parameter->setValueNotifyingHost (random.nextFloat());
-            letBlocksPass (1);
-        }
-        parameter->endChangeGesture();
+            auto* parameter = parameters[random.nextInt (parameters.size())];
+            parameter->beginChangeGesture();
+            for (int step = 0; step < 4; ++step)
+            {
+                parameter->setValueNotifyingHost (random.nextFloat());
+                letBlocksPass (1);
+            }
+            parameter->endChangeGesture();
         },
-        };
+    };
 
     for (int i = 0; i < operationCount; ++i)
     {

@@ -311,13 +311,13 @@ TEST (FrameBypass, MatchedBypassEngagesAgainAfterTheBypassWasReleasedOtherwise)
     const std::function<void (ProbeProcessor&)> releases[] {
         [] (ProbeProcessor& p)
         {
-        auto* bypass = p.getBypassParameter();
-        bypass->beginChangeGesture();
-        bypass->setValueNotifyingHost (0.0f);
-        bypass->endChangeGesture();
+            auto* bypass = p.getBypassParameter();
+            bypass->beginChangeGesture();
+            bypass->setValueNotifyingHost (0.0f);
+            bypass->endChangeGesture();
         },
         [] (ProbeProcessor& p) { p.getUndoManager().undo(); },
-        };
+    };
     for (const auto& release : releases)
     {
         ProbeProcessor probe;

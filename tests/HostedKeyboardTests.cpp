@@ -53,14 +53,14 @@ protected:
         dispatchMessagesUntil (
             [&]
             {
-            auto now = tundra::x11::capture (area);
-            if (! tundra::sameImages (now, last))
-            {
-                last = now;
-                since = juce::Time::getMillisecondCounter();
-            }
-            return juce::Time::getMillisecondCounter() - since >= 100;
-        });
+                auto now = tundra::x11::capture (area);
+                if (! tundra::sameImages (now, last))
+                {
+                    last = now;
+                    since = juce::Time::getMillisecondCounter();
+                }
+                return juce::Time::getMillisecondCounter() - since >= 100;
+            });
         return last;
     }
 
@@ -238,10 +238,9 @@ TEST_P (HostedKeyboard, DisablingTheFocusedKnobMovesTheKeyboardOnToTheNextContro
                                                 screenPositionOf (layout.boundsOf (decay).getBottomRight()));
     const auto enabledLook = settledLook (knobArea);
     parameterNamed ("Freeze").setValueNotifyingHost (1.0f);
-    ASSERT_TRUE (dispatchMessagesUntil (
-        [&] {
-        return ! tundra::sameImages (tundra::x11::capture (knobArea), enabledLook);
-    })) << "the Decay knob never looked disabled";
+    ASSERT_TRUE (
+        dispatchMessagesUntil ([&] { return ! tundra::sameImages (tundra::x11::capture (knobArea), enabledLook); }))
+        << "the Decay knob never looked disabled";
 
     const auto decayBefore = parameterNamed (decayName).getValue();
     const auto nextBefore = parameterNamed (nextName).getValue();

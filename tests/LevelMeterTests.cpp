@@ -25,17 +25,17 @@ TEST (LevelMeter, RacingCollectionsLoseAndDuplicateNothing)
     std::thread collector (
         [&]
         {
-        while (! done.load())
-        {
-            const auto r = meter.collect();
-            for (int c = 0; c < 2; ++c)
+            while (! done.load())
             {
-                total.count[c] += r.count[c];
-                total.energy[c] += r.energy[c];
-                total.peak[c] = std::max (total.peak[c], r.peak[c]);
+                const auto r = meter.collect();
+                for (int c = 0; c < 2; ++c)
+                {
+                    total.count[c] += r.count[c];
+                    total.energy[c] += r.energy[c];
+                    total.peak[c] = std::max (total.peak[c], r.peak[c]);
+                }
             }
-        }
-    });
+        });
     for (int b = 0; b < blocks; ++b)
         meter.add (block);
     done = true;

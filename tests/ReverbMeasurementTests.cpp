@@ -241,9 +241,9 @@ TEST (FitDecay, ExtrapolatesTheLineBetweenItsLimitsToSixtyDb)
     const auto curve = curveOf (3.0,
                                 [] (double t)
                                 {
-        const auto line = -60.0 * std::max (0.0, t - 0.2) / 1.5;
-        return line > -40.0 ? line : -40.0 + 4.0 * (line + 40.0);
-    });
+                                    const auto line = -60.0 * std::max (0.0, t - 0.2) / 1.5;
+                                    return line > -40.0 ? line : -40.0 + 4.0 * (line + 40.0);
+                                });
     for (const auto toDb : { -25.0, -35.0 })
     {
         const auto fit = fitDecay (curve, 1000.0, -5.0, toDb);
@@ -256,10 +256,12 @@ TEST (FitDecay, ExtrapolatesTheLineBetweenItsLimitsToSixtyDb)
 TEST (FitDecay, ADoubleSlopeShowsInTheResidualAndBetweenT20AndT30)
 {
     // Energy of a fast decay (0.5 s) and a slow one (3 s) 20 dB below it.
-    const auto curve = curveOf (4.0,
-                                [] (double t) {
-        return 10.0 * std::log10 ((std::pow (10.0, -6.0 * t / 0.5) + 0.01 * std::pow (10.0, -6.0 * t / 3.0)) / 1.01);
-    });
+    const auto curve = curveOf (
+        4.0,
+        [] (double t) {
+            return 10.0
+                   * std::log10 ((std::pow (10.0, -6.0 * t / 0.5) + 0.01 * std::pow (10.0, -6.0 * t / 3.0)) / 1.01);
+        });
     const auto t20 = fitDecay (curve, 1000.0);
     const auto t30 = fitDecay (curve, 1000.0, -5.0, -35.0);
     ASSERT_TRUE (t20.valid && t30.valid);

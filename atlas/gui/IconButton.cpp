@@ -50,9 +50,9 @@ bool IconButton::keyPressed (const juce::KeyPress& key)
     return pressByKey (key,
                        [this]
                        {
-        click();
-        repaint();
-    });
+                           click();
+                           repaint();
+                       });
 }
 
 void IconButton::enablementChanged()

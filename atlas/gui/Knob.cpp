@@ -342,9 +342,9 @@ void Knob::showMenu()
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                         [safe = juce::Component::SafePointer<Knob> (this)] (int result)
                         {
-        if (safe != nullptr)
-            safe->handleMenuResult (result);
-    });
+                            if (safe != nullptr)
+                                safe->handleMenuResult (result);
+                        });
 }
 
 void Knob::handleMenuResult (int result)
@@ -411,9 +411,9 @@ void Knob::closeTextEntrySoon()
         [knob = juce::Component::SafePointer<Knob> (this),
          editor = juce::Component::SafePointer<juce::TextEditor> (textEntry.get())]
         {
-        if (knob != nullptr && editor != nullptr && knob->textEntry.get() == editor)
-            knob->hideTextEntry();
-    });
+            if (knob != nullptr && editor != nullptr && knob->textEntry.get() == editor)
+                knob->hideTextEntry();
+        });
 }
 
 void Knob::hideTextEntry()

@@ -9,11 +9,11 @@ PressHandler::PressHandler (juce::Component& control, juce::AccessibilityRole co
                                   juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
                                                                           [&control, press = std::move (press)]
                                                                           {
-    if (control.isEnabled())
-        press();
-                                  }),
+                                                                              if (control.isEnabled())
+                                                                                  press();
+                                                                          }),
                                   std::move (extraInterfaces)),
-state (std::move (stateFunction))
+      state (std::move (stateFunction))
 {}
 
 juce::AccessibleState PressHandler::getCurrentState() const

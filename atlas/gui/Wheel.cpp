@@ -82,7 +82,7 @@ Mapping time()
         // Nudged toward the direction so a value on a grid boundary steps on the grid it moves into.
         const auto nudged = (double) value * (direction <= 0 ? 0.9999 : 1.0001);
         return gridStep (value, direction, timeGrid (nudged) * (fine ? 0.2 : 1.0));
-        };
+    };
 }
 
 Mapping defaultFor (juce::RangedAudioParameter& parameter)

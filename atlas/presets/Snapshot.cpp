@@ -50,14 +50,15 @@ std::optional<float> storedPlainValue (const juce::var& value, const juce::Range
 juce::ValueTree captureSnapshot (juce::AudioProcessorValueTreeState& state)
 {
     juce::ValueTree tree (snapshot::type);
-    forEachRanged (state,
-                   [&tree] (juce::RangedAudioParameter& p)
-                   {
-        tree.appendChild (
-            juce::ValueTree (snapshot::param, { { snapshot::id, p.getParameterID() },
-                                                { snapshot::value, (double) p.convertFrom0to1 (p.getValue()) } }),
-            nullptr);
-    });
+    forEachRanged (
+        state,
+        [&tree] (juce::RangedAudioParameter& p)
+        {
+            tree.appendChild (
+                juce::ValueTree (snapshot::param, { { snapshot::id, p.getParameterID() },
+                                                    { snapshot::value, (double) p.convertFrom0to1 (p.getValue()) } }),
+                nullptr);
+        });
     return tree;
 }
 

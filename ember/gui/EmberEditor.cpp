@@ -59,9 +59,9 @@ EmberEditor::EmberEditor (EmberProcessor& reverb)
         atlas::onyx::addFinishMenu (menu, tree,
                                     [safe = juce::WeakReference<EmberEditor> (this)]
                                     {
-            if (safe != nullptr)
-                safe->getContent().repaint();
-        });
+                                        if (safe != nullptr)
+                                            safe->getContent().repaint();
+                                    });
     };
 
     finishSetup();

@@ -89,10 +89,10 @@ EmberPlates::EmberPlates (EmberProcessor& reverb) : freezeKey (snowflake(), "Fre
     freezeAttachment = std::make_unique<atlas::ParameterAttachment> (freezeParameter,
                                                                      [this] (float value)
                                                                      {
-        frozen = value > 0.5f;
-        freezeKey.litChanged();
-        updateEnablement();
-    });
+                                                                         frozen = value > 0.5f;
+                                                                         freezeKey.litChanged();
+                                                                         updateEnablement();
+                                                                     });
     styleDropdown.finish = [this] { return (int) currentFinish(); };
     freezeKey.isLit = [this] { return frozen; };
     freezeKey.onPress = [this] { freezeAttachment->setValueAsCompleteGesture (frozen ? 0.0f : 1.0f); };

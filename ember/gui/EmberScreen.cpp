@@ -115,11 +115,11 @@ std::unique_ptr<juce::ComponentTraverser> EmberScreen::createFocusTraverser()
     return std::make_unique<atlas::ReadingOrderTraverser> (
         [this]
         {
-        std::vector<juce::Component*> order;
-        for (auto& item : items)
-            order.push_back (item.get());
-        return order;
-    });
+            std::vector<juce::Component*> order;
+            for (auto& item : items)
+                order.push_back (item.get());
+            return order;
+        });
 }
 
 void EmberScreen::placeItems()

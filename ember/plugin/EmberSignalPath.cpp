@@ -133,10 +133,10 @@ void EmberProcessor::renderWet (float* outL, float* outR, int start, int numSamp
     forEachMixGain (numSamples,
                     [&] (int j, MixGains gains)
                     {
-        outL[j] = wetL[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryL[(size_t) j];
-        if (outR != nullptr)
-            outR[j] = wetR[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryR[(size_t) j];
-    });
+                        outL[j] = wetL[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryL[(size_t) j];
+                        if (outR != nullptr)
+                            outR[j] = wetR[j] * gains.wet * duckGains[(size_t) j] + gains.dry * dryR[(size_t) j];
+                    });
 }
 
 void EmberProcessor::filterAndFollowKey (int start, int numSamples, const float* keyL, const float* keyR) noexcept
@@ -232,10 +232,10 @@ void EmberProcessor::renderAsleep (juce::AudioBuffer<float>& main, const float* 
     forEachMixGain (numSamples,
                     [outL, outR] (int j, MixGains gains)
                     {
-        outL[j] *= gains.dry;
-        if (outR != nullptr)
-            outR[j] *= gains.dry;
-    });
+                        outL[j] *= gains.dry;
+                        if (outR != nullptr)
+                            outR[j] *= gains.dry;
+                    });
     applyOutputGain (main);
 }
 } // namespace ember

@@ -51,12 +51,12 @@ protected:
         std::thread audio (
             [this, gain]
             {
-            juce::AudioBuffer<float> block (2, 256);
-            block.clear();
-            block.setSample (0, 100, gain);
-            block.setSample (1, 100, gain);
-            source.add (block);
-        });
+                juce::AudioBuffer<float> block (2, 256);
+                block.clear();
+                block.setSample (0, 100, gain);
+                block.setSample (1, 100, gain);
+                source.add (block);
+            });
         audio.join();
     }
 

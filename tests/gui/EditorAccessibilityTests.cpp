@@ -160,9 +160,9 @@ TEST_F (EditorAccessibility, TheBrowserShowsItsRowsAndThePresetFieldItsName)
     {
         const auto painted = browser->rows[(size_t) row].text;
         EXPECT_TRUE (std::any_of (rows.begin(), rows.end(),
-                                  [&] (const juce::String& title) {
-            return title == painted || title.startsWith (painted + ", ");
-        })) << painted;
+                                  [&] (const juce::String& title)
+                                  { return title == painted || title.startsWith (painted + ", "); }))
+            << painted;
     }
 }
 
@@ -314,17 +314,17 @@ TEST_F (EditorAccessibility, EveryKindOfControlAnnouncesItsChanges)
         { "a knob arrowed", *plates.findKnob ("decay"),
           [&]
           {
-        focusOn (*plates.findKnob ("decay"));
-        press (juce::KeyPress::upKey);
-         },
+              focusOn (*plates.findKnob ("decay"));
+              press (juce::KeyPress::upKey);
+          },
           Event::valueChanged },
         { "a knob automated", *plates.findKnob ("mix"), setParameter ("mix", 0.1f), Event::valueChanged },
         { "a handle", editor->getScreen().getItemControl (ember::EmberScreen::highHandle),
           [&]
           {
-        setParameter ("highDecay", 0.2f)();
-        editor->getScreen().refresh();
-         },
+              setParameter ("highDecay", 0.2f)();
+              editor->getScreen().refresh();
+          },
           Event::valueChanged },
         { "Style", plates.getStyleDropdown(), setParameter ("style", 1.0f), Event::valueChanged },
         { "a chip", editor->getBypassChip(), [&] { editor->getBypassChip().toggle(); }, Event::valueChanged },
@@ -334,7 +334,7 @@ TEST_F (EditorAccessibility, EveryKindOfControlAnnouncesItsChanges)
           Event::valueChanged },
         { "the Match chip's caption", editor->getMatchChip(), [&] { editor->getMatchChip().toggle(); },
           Event::titleChanged },
-        };
+    };
     for (const auto& c : cases)
     {
         heard.clear();

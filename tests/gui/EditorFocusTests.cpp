@@ -132,9 +132,9 @@ TEST_F (EditorFocus, ADisabledControlHandsTheKeyboardToTheNextOne)
         return tundra::test::dispatchMessagesUntil (
             [&]
             {
-            screen.refresh();
-            return control->isEnabled() == enabled;
-        });
+                screen.refresh();
+                return control->isEnabled() == enabled;
+            });
     };
     for (auto* control : controls)
     {

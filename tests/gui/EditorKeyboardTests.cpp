@@ -164,9 +164,9 @@ TEST_F (EditorKeyboard, EveryKindOfControlAnswersItsKeys)
         { "knob delete", knob ("decay"), Key (Key::deleteKey), none,
           [&]
           {
-        return plain ("decay")
-               == state.getParameter ("decay")->convertFrom0to1 (state.getParameter ("decay")->getDefaultValue());
-         } },
+              return plain ("decay")
+                     == state.getParameter ("decay")->convertFrom0to1 (state.getParameter ("decay")->getDefaultValue());
+          } },
         { "output knob up", [&]() -> juce::Component& { return editor->getOutputKnob(); }, Key (Key::upKey),
           remember ("output"), moved ("output", +1) },
         { "style down", [&]() -> juce::Component& { return plates.getStyleDropdown(); }, Key (Key::downKey),
@@ -192,12 +192,12 @@ TEST_F (EditorKeyboard, EveryKindOfControlAnswersItsKeys)
         { "undo", [&]() -> juce::Component& { return header.getUndoButton(); }, Key (Key::returnKey),
           [&]
           {
-        auto* p = state.getParameter ("size");
-        start = plain ("size");
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (0.9f);
-        p->endChangeGesture();
-         },
+              auto* p = state.getParameter ("size");
+              start = plain ("size");
+              p->beginChangeGesture();
+              p->setValueNotifyingHost (0.9f);
+              p->endChangeGesture();
+          },
           [&] { return plain ("size") == start; } },
         { "redo", [&]() -> juce::Component& { return header.getRedoButton(); }, Key (Key::returnKey), remember ("size"),
           [&] { return plain ("size") != start; } },
@@ -207,7 +207,7 @@ TEST_F (EditorKeyboard, EveryKindOfControlAnswersItsKeys)
           [&] { return processor.getABCompare().getActive() == 0; } },
         { "preset field", [&]() -> juce::Component& { return header.getPresetField(); }, Key (Key::returnKey), none,
           [&] { return header.getBrowser() != nullptr; } },
-        };
+    };
 
     for (const auto& c : cases)
     {

@@ -229,11 +229,11 @@ TEST_F (EmberScreenTest, OneDragOfMReachesEitherEndOfDecayWithinTheScreensHeight
         moveBy ({ 0.0f, c.step }, 100, left,
                 [&]
                 {
-            travel += std::abs (c.step);
-            EXPECT_TRUE (handleInPlot (Screen::midHandle)) << "at " << plainValue (state(), "decay") << " s";
-            if (travelToEnd < 0.0f && plainValue (state(), "decay") == c.end)
-                travelToEnd = travel;
-        });
+                    travel += std::abs (c.step);
+                    EXPECT_TRUE (handleInPlot (Screen::midHandle)) << "at " << plainValue (state(), "decay") << " s";
+                    if (travelToEnd < 0.0f && plainValue (state(), "decay") == c.end)
+                        travelToEnd = travel;
+                });
         release();
         EXPECT_EQ (plainValue (state(), "decay"), c.end);
         EXPECT_GT (travelToEnd, 0.0f);

@@ -50,8 +50,8 @@ private:
             [] (float v) { return v <= -60.0f ? juce::String ("-inf dB") : atlas::params::decibelText (v); },
             [] (const juce::String& t)
             {
-            const auto infinite = t.containsIgnoreCase ("inf") || t.containsChar ((juce::juce_wchar) 0x221e);
-            return infinite ? -60.0f : atlas::params::genericValue (t);
+                const auto infinite = t.containsIgnoreCase ("inf") || t.containsChar ((juce::juce_wchar) 0x221e);
+                return infinite ? -60.0f : atlas::params::genericValue (t);
             }));
         return list;
     }

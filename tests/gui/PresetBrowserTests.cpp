@@ -308,9 +308,9 @@ TEST_F (PresetBrowserTest, TheMoreMenuOffersWhatTheCurrentPresetAllows)
         { "Init with a Default file",
           [] (atlas::PresetManager& m)
           {
-        m.saveCurrentAsDefault();
-        m.loadInit();
-         },
+              m.saveCurrentAsDefault();
+              m.loadInit();
+          },
           { useAsDefault, resetDefault, showFolder } },
         { "a factory preset",
           [] (atlas::PresetManager& m) { m.loadPreset (2); }, // Cove
@@ -318,15 +318,15 @@ TEST_F (PresetBrowserTest, TheMoreMenuOffersWhatTheCurrentPresetAllows)
         { "a favourite user preset",
           [] (atlas::PresetManager& m)
           {
-        m.saveUserPreset ("Mine", {});
-        m.setFavourite (m.getCurrentIndex(), true);
-         },
+              m.saveUserPreset ("Mine", {});
+              m.setFavourite (m.getCurrentIndex(), true);
+          },
           { { PresetBrowser::toggleFavouriteItem, "Remove \"Mine\" from favourites" },
             { PresetBrowser::renameItem, "Rename \"Mine\"..." },
             { PresetBrowser::deleteItem, "Delete \"Mine\" (to Recycle Bin)" },
             useAsDefault,
             showFolder } },
-        };
+    };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -461,10 +461,10 @@ protected:
         tundra::hosting::dispatchMessagesUntil (
             [peer]
             {
-            if (! peer->isFocused())
-                peer->grabFocus();
-            return peer->isFocused();
-        });
+                if (! peer->isFocused())
+                    peer->grabFocus();
+                return peer->isFocused();
+            });
         browser->searchBox->grabKeyboardFocus();
         return browser->searchBox->hasKeyboardFocus (false);
     }
@@ -540,11 +540,11 @@ TEST_F (PresetBrowserOnScreen, ArrowingFromTheSearchFieldSelectsTheListsRowAndAn
     const atlas::AnnouncementObserver observer (
         [&] (juce::Component& c, juce::AccessibilityEvent event)
         {
-        if (event != juce::AccessibilityEvent::rowSelectionChanged)
-            return;
-        auto* handler = c.getAccessibilityHandler();
-        heard.push_back (handler != nullptr ? handler->getTitle().toStdString() : "(no handler)");
-    });
+            if (event != juce::AccessibilityEvent::rowSelectionChanged)
+                return;
+            auto* handler = c.getAccessibilityHandler();
+            heard.push_back (handler != nullptr ? handler->getTitle().toStdString() : "(no handler)");
+        });
 
     struct Case
     {

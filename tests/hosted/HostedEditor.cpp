@@ -45,9 +45,10 @@ void HostedEditor::SetUp()
     ASSERT_TRUE (hosting::dispatchMessagesUntil (
         [&]
         {
-        const auto shown = input.windowAt (middle);
-        return shown != hostWindow && input.isWithin (shown, hostWindow);
-    })) << "the plug-in's window never showed in the host's";
+            const auto shown = input.windowAt (middle);
+            return shown != hostWindow && input.isWithin (shown, hostWindow);
+        }))
+        << "the plug-in's window never showed in the host's";
     pluginWindow = input.windowAt (middle);
     ASSERT_TRUE (giveTheHostTheKeyboard()) << "the host's window never got the keyboard";
     moveOffThePlugin();

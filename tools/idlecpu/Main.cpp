@@ -81,22 +81,22 @@ public:
         : thread (
             [this, &plugin]
             {
-        pthread_setname_np (pthread_self(), "audio");
-        juce::AudioBuffer<float> block (plugin.getTotalNumInputChannels() > 2 ? plugin.getTotalNumInputChannels() : 2,
-                                        256);
-        juce::MidiBuffer midi;
-        juce::Random random (7);
-        auto due = Clock::now();
-        while (! stop.load())
-        {
-            for (int c = 0; c < block.getNumChannels(); ++c)
-                for (int i = 0; i < block.getNumSamples(); ++i)
-                    block.setSample (c, i, 0.05f * (random.nextFloat() - 0.5f));
-            plugin.processBlock (block, midi);
-            due += std::chrono::microseconds (5333);
-            std::this_thread::sleep_until (due);
-        }
-          })
+                pthread_setname_np (pthread_self(), "audio");
+                juce::AudioBuffer<float> block (
+                    plugin.getTotalNumInputChannels() > 2 ? plugin.getTotalNumInputChannels() : 2, 256);
+                juce::MidiBuffer midi;
+                juce::Random random (7);
+                auto due = Clock::now();
+                while (! stop.load())
+                {
+                    for (int c = 0; c < block.getNumChannels(); ++c)
+                        for (int i = 0; i < block.getNumSamples(); ++i)
+                            block.setSample (c, i, 0.05f * (random.nextFloat() - 0.5f));
+                    plugin.processBlock (block, midi);
+                    due += std::chrono::microseconds (5333);
+                    std::this_thread::sleep_until (due);
+                }
+            })
     {}
     ~AudioThread()
     {

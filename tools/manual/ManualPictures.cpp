@@ -190,16 +190,16 @@ std::vector<Picture> renderPictures()
     auto header = render (
         [&] (ember::EmberEditor& e)
         {
-        const auto area = areaOf (e, e.getHeader());
-        auto shot = numbered (e, area.withHeight (area.getHeight() + 26.0f),
-                              controlsWhere (e, [&] (juce::Component& c) { return e.getHeader().isParentOf (&c); }),
-                              below, legend);
-        shot.band = area.withY (area.getBottom()).withHeight (26.0f);
-        shot.backdropFrom = area.getTopLeft() + juce::Point<float> (4.0f, 4.0f);
-        for (auto& badge : shot.badges)
-            badge.centre.y = area.getBottom() + 13.0f;
-        return shot;
-    });
+            const auto area = areaOf (e, e.getHeader());
+            auto shot = numbered (e, area.withHeight (area.getHeight() + 26.0f),
+                                  controlsWhere (e, [&] (juce::Component& c) { return e.getHeader().isParentOf (&c); }),
+                                  below, legend);
+            shot.band = area.withY (area.getBottom()).withHeight (26.0f);
+            shot.backdropFrom = area.getTopLeft() + juce::Point<float> (4.0f, 4.0f);
+            for (auto& badge : shot.badges)
+                badge.centre.y = area.getBottom() + 13.0f;
+            return shot;
+        });
     add ("header", header,
          "The header, its controls numbered from 1 to " + juce::String (legend.size()) + " as in the list below.",
          "The header.", legend);
@@ -209,14 +209,14 @@ std::vector<Picture> renderPictures()
         auto image = render (
             [&] (ember::EmberEditor& e)
             {
-            auto& plates = e.getPlates();
-            const auto area = e.getLocalArea (&plates, plates.plateAreas[(size_t) plate]).toFloat().expanded (4.0f);
-            return numbered (
-                e, area,
-                controlsWhere (e, [&] (juce::Component& c)
-                               { return plates.isParentOf (&c) && area.contains (areaOf (e, c).getCentre()); }),
-                onPlate, legend);
-        });
+                auto& plates = e.getPlates();
+                const auto area = e.getLocalArea (&plates, plates.plateAreas[(size_t) plate]).toFloat().expanded (4.0f);
+                return numbered (
+                    e, area,
+                    controlsWhere (e, [&] (juce::Component& c)
+                                   { return plates.isParentOf (&c) && area.contains (areaOf (e, c).getCentre()); }),
+                    onPlate, legend);
+            });
         const juce::String which = plate == 0 ? "top" : "bottom";
         add (plate == 0 ? "top-plate" : "bottom-plate", image,
              "The " + which + " plate, its controls numbered from 1 to " + juce::String (legend.size()) + ": "
@@ -227,34 +227,34 @@ std::vector<Picture> renderPictures()
     auto strip = render (
         [&] (ember::EmberEditor& e)
         {
-        auto& outputStrip = e.getOutputStrip();
-        const auto area = areaOf (e, outputStrip);
-        const auto leftOfStrip = [area] (juce::Rectangle<float> a)
-        { return juce::Point<float> (area.getX() - 14.0f, a.getCentreY()); };
-        auto shot = numbered (e, area.expanded (6.0f).withLeft (area.getX() - 28.0f),
-                              controlsWhere (e, [&] (juce::Component& c)
-                                             { return outputStrip.isParentOf (&c) || &c == &e.getOutputKnob(); }),
-                              leftOfStrip, legend);
-        shot.band = shot.crop.withWidth (area.getX() - 2.0f - shot.crop.getX());
-        shot.backdropFrom = areaOf (e, e.getFooter()).getTopLeft() + juce::Point<float> (4.0f, 4.0f);
-        return shot;
-    });
+            auto& outputStrip = e.getOutputStrip();
+            const auto area = areaOf (e, outputStrip);
+            const auto leftOfStrip = [area] (juce::Rectangle<float> a)
+            { return juce::Point<float> (area.getX() - 14.0f, a.getCentreY()); };
+            auto shot = numbered (e, area.expanded (6.0f).withLeft (area.getX() - 28.0f),
+                                  controlsWhere (e, [&] (juce::Component& c)
+                                                 { return outputStrip.isParentOf (&c) || &c == &e.getOutputKnob(); }),
+                                  leftOfStrip, legend);
+            shot.band = shot.crop.withWidth (area.getX() - 2.0f - shot.crop.getX());
+            shot.backdropFrom = areaOf (e, e.getFooter()).getTopLeft() + juce::Point<float> (4.0f, 4.0f);
+            return shot;
+        });
     add ("output-strip", strip, "The output strip: 1, the output meter with its peak readout; 2, the Output knob.",
          "The output strip.", legend);
 
     auto footer = render (
         [&] (ember::EmberEditor& e)
         {
-        const auto area = areaOf (e, e.getFooter());
-        auto shot = numbered (e, area.withTop (area.getY() - 28.0f),
-                              controlsWhere (e, [&] (juce::Component& c) { return e.getFooter().isParentOf (&c); }),
-                              above, legend);
-        shot.band = area.withTop (area.getY() - 28.0f).withHeight (28.0f);
-        shot.backdropFrom = area.getTopLeft() + juce::Point<float> (4.0f, 4.0f);
-        for (auto& badge : shot.badges)
-            badge.centre.y = area.getY() - 14.0f; // above the chips: below them is the window's edge
-        return shot;
-    });
+            const auto area = areaOf (e, e.getFooter());
+            auto shot = numbered (e, area.withTop (area.getY() - 28.0f),
+                                  controlsWhere (e, [&] (juce::Component& c) { return e.getFooter().isParentOf (&c); }),
+                                  above, legend);
+            shot.band = area.withTop (area.getY() - 28.0f).withHeight (28.0f);
+            shot.backdropFrom = area.getTopLeft() + juce::Point<float> (4.0f, 4.0f);
+            for (auto& badge : shot.badges)
+                badge.centre.y = area.getY() - 14.0f; // above the chips: below them is the window's edge
+            return shot;
+        });
     add ("footer", footer,
          "The footer: the help line at the left, then the chips numbered 1 to " + juce::String (legend.size()) + ": "
              + legend.joinIntoString (", ") + ".",
@@ -270,20 +270,20 @@ std::vector<Picture> renderPictures()
     auto afterDrag = render (
         [&dragged] (ember::EmberEditor& e)
         {
-        // What dragging M up, L up, H down and both cut lines inwards leaves.
-        auto& state = dynamic_cast<ember::EmberProcessor&> (*e.getAudioProcessor()).getValueTreeState();
-        for (const auto& [id, value] : { std::pair<const char*, float> { "decay", 4.5f },
-                                         { "lowDecay", 1.8f },
-                                         { "highDecay", 0.3f },
-                                         { "lowCut", 250.0f },
-                                         { "highCut", 6000.0f } })
-        {
-            auto* p = state.getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (value));
-            dragged.add (p->getName (64) + " " + p->getCurrentValueAsText());
-        }
-        return labelledScreen (e);
-    });
+            // What dragging M up, L up, H down and both cut lines inwards leaves.
+            auto& state = dynamic_cast<ember::EmberProcessor&> (*e.getAudioProcessor()).getValueTreeState();
+            for (const auto& [id, value] : { std::pair<const char*, float> { "decay", 4.5f },
+                                             { "lowDecay", 1.8f },
+                                             { "highDecay", 0.3f },
+                                             { "lowCut", 250.0f },
+                                             { "highCut", 6000.0f } })
+            {
+                auto* p = state.getParameter (id);
+                p->setValueNotifyingHost (p->convertTo0to1 (value));
+                dragged.add (p->getName (64) + " " + p->getCurrentValueAsText());
+            }
+            return labelledScreen (e);
+        });
     add ("decay-screen-dragged", afterDrag,
          "The decay screen after dragging: M higher for a longer decay, L higher still, H pulled down so the highs die "
          "away "
@@ -294,9 +294,9 @@ std::vector<Picture> renderPictures()
          render (
              [] (ember::EmberEditor& e)
              {
-        e.getHeader().showPresetBrowser ({});
-        return Shot {};
-         }),
+                 e.getHeader().showPresetBrowser ({});
+                 return Shot {};
+             }),
          "The preset browser open over the window: a search field, the keys Default, Init, Revert, Save and More, "
          "and the list of presets by category.",
          "The preset browser.");
@@ -305,12 +305,12 @@ std::vector<Picture> renderPictures()
          render (
              [] (ember::EmberEditor& e)
              {
-        auto& knob = e.getPlates().getKnob (0);
-        knob.setFocusRingForced (true);
-        Shot shot;
-        shot.crop = areaOf (e, knob).expanded (40.0f, 12.0f);
-        return shot;
-         }),
+                 auto& knob = e.getPlates().getKnob (0);
+                 knob.setFocusRingForced (true);
+                 Shot shot;
+                 shot.crop = areaOf (e, knob).expanded (40.0f, 12.0f);
+                 return shot;
+             }),
          "The Decay knob with the focus ring round it: the keyboard is on this knob.",
          "The focus ring on the Decay knob.");
     return pictures;

@@ -152,9 +152,9 @@ ChoiceAttachment::ChoiceAttachment (GlassDropdown& d, juce::AudioParameterChoice
             menu.addItem (parameter.choices[i], true, i == current,
                           [safe = juce::Component::SafePointer<GlassDropdown> (&dropdown), i]
                           {
-                if (safe != nullptr && safe->select)
-                    safe->select (i);
-            });
+                              if (safe != nullptr && safe->select)
+                                  safe->select (i);
+                          });
     };
     attachment.sendInitialUpdate();
 }

@@ -33,14 +33,14 @@ OutputStrip::OutputStrip (LevelMeterSource& meterSource, std::vector<juce::Compo
       frames (*this,
               [this] (double now)
               {
-    onFrame (now);
-    if (moving)
-        return true;
-    // Asleep: the next frame counts from its own start, and sound wakes the meter.
-    lastFrameTime = 0.0;
-    source.tellWhenSoundArrives();
-    return false;
-      })
+                  onFrame (now);
+                  if (moving)
+                      return true;
+                  // Asleep: the next frame counts from its own start, and sound wakes the meter.
+                  lastFrameTime = 0.0;
+                  source.tellWhenSoundArrives();
+                  return false;
+              })
 {
     source.addListener (this);
     frames.wake();

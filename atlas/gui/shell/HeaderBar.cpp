@@ -295,9 +295,9 @@ void HeaderBar::showPresetBrowser (const juce::String& search)
         juce::MessageManager::callAsync (
             [safe]
             {
-            if (safe != nullptr)
-                safe->closePresetBrowser();
-        });
+                if (safe != nullptr)
+                    safe->closePresetBrowser();
+            });
     };
     browser->onSave = [this] { showSaveDialog(); };
     browser->onRename = [this] (int index)
@@ -305,9 +305,9 @@ void HeaderBar::showPresetBrowser (const juce::String& search)
         showTextPrompt ("Rename preset", processor.getPresetManager().getCurrentPresetName(), "Rename",
                         [safe = juce::Component::SafePointer<HeaderBar> (this), index] (const juce::String& name)
                         {
-            if (safe != nullptr)
-                safe->processor.getPresetManager().renamePreset (index, name);
-        });
+                            if (safe != nullptr)
+                                safe->processor.getPresetManager().renamePreset (index, name);
+                        });
     };
 
     const auto width = juce::jmin (parent->getWidth() - 16, 400);
@@ -368,9 +368,9 @@ void HeaderBar::showTextPrompt (const juce::String& title, const juce::String& i
         juce::MessageManager::callAsync (
             [safe, shown]
             {
-            if (safe != nullptr && safe->prompt.get() == shown)
-                safe->prompt.reset();
-        });
+                if (safe != nullptr && safe->prompt.get() == shown)
+                    safe->prompt.reset();
+            });
         if (result == 1 && text.isNotEmpty())
             onOk (text);
     };
@@ -382,9 +382,9 @@ void HeaderBar::showSaveDialog()
     showTextPrompt ("Save preset", processor.getPresetManager().getCurrentPresetName(), "Save",
                     [safe = juce::Component::SafePointer<HeaderBar> (this)] (const juce::String& name)
                     {
-        if (safe != nullptr)
-            safe->processor.getPresetManager().saveUserPreset (name, {});
-    });
+                        if (safe != nullptr)
+                            safe->processor.getPresetManager().saveUserPreset (name, {});
+                    });
 }
 
 juce::PopupMenu HeaderBar::buildSettingsMenu()
@@ -399,9 +399,9 @@ juce::PopupMenu HeaderBar::buildSettingsMenu()
         sizes.addItem (juce::String (juce::roundToInt (scale * 100.0f)) + "%", true, std::abs (stored - scale) <= 0.02f,
                        [safe, scale]
                        {
-            if (safe != nullptr && safe->onScalePicked)
-                safe->onScalePicked (scale);
-        });
+                           if (safe != nullptr && safe->onScalePicked)
+                               safe->onScalePicked (scale);
+                       });
     menu.addSubMenu ("Interface size", sizes);
 
     if (! AtlasEditor::forcedSkin().has_value())
@@ -423,9 +423,9 @@ juce::PopupMenu HeaderBar::buildSettingsMenu()
     menu.addItem ("Load Default preset",
                   [safe]
                   {
-        if (safe != nullptr)
-            safe->processor.getPresetManager().loadDefault();
-    });
+                      if (safe != nullptr)
+                          safe->processor.getPresetManager().loadDefault();
+                  });
     return menu;
 }
 

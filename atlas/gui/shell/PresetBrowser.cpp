@@ -152,10 +152,10 @@ PresetBrowser::PresetBrowser (AtlasProcessor& owner, juce::Component& anchorComp
     saveKey = std::make_unique<Key> ("Save...", "Save: store the current settings as a user preset",
                                      [this]
                                      {
-        close();
-        if (onSave)
-            onSave();
-    });
+                                         close();
+                                         if (onSave)
+                                             onSave();
+                                     });
     moreKey = std::make_unique<Key> ("More...", "More: favourite, rename, delete, default, presets folder",
                                      [this] { showActionsMenu(); });
     for (auto* key : { defaultKey.get(), initKey.get(), revertKey.get(), saveKey.get(), moreKey.get() })
@@ -364,10 +364,10 @@ void PresetBrowser::showActionsMenu()
         juce::PopupMenu::Options().withTargetComponent (moreKey.get()),
         [safe = juce::Component::SafePointer<PresetBrowser> (this), index = presets().getCurrentIndex()] (int chosen)
         {
-        if (safe == nullptr)
-            return;
-        safe->menuOpen = false;
-        safe->runAction (chosen, index);
+            if (safe == nullptr)
+                return;
+            safe->menuOpen = false;
+            safe->runAction (chosen, index);
         });
 }
 

@@ -47,10 +47,10 @@ protected:
         return dispatchMessagesUntil (
             [this]
             {
-            if (! peer->isFocused())
-                peer->grabFocus();
-            return peer->isFocused();
-        });
+                if (! peer->isFocused())
+                    peer->grabFocus();
+                return peer->isFocused();
+            });
     }
 
     void TearDown() override
