@@ -6,6 +6,7 @@
 // server with no settings manager, as under a bare window manager, and must not fork: a fork
 // copies the whole process, and every page the audio thread then writes faults.
 #include "support/BlockTimer.h"
+#include "support/Wine.h"
 #include "tools/hosting/BundleHost.h"
 
 #if JUCE_LINUX
@@ -201,12 +202,7 @@ juce::File findOnPath (const juce::String& program)
 /** Wine makes windows only through an X server. */
 bool windowsNeedAnXServerThatIsMissing()
 {
-#if JUCE_WINDOWS
-    const auto underWine = juce::WindowsRegistry::keyExists ("HKEY_CURRENT_USER\\Software\\Wine");
-    return underWine && juce::SystemStats::getEnvironmentVariable ("DISPLAY", "").isEmpty();
-#else
-    return false;
-#endif
+    return tundra::testing::runningUnderWine() && juce::SystemStats::getEnvironmentVariable ("DISPLAY", "").isEmpty();
 }
 
 TEST (Editor, OpensAndClosesTwentyTimesWhileAudioPlays)

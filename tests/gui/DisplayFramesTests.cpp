@@ -5,6 +5,7 @@
 #include "ember/plugin/EmberProcessor.h"
 #include "tests/gui/support/MouseEvents.h"
 #include "tests/support/ParameterAccess.h"
+#include "tests/support/Wine.h"
 #include "tools/hosting/BundleHost.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,14 @@ protected:
         window.setVisible (true);
     }
     ~DisplayFramesTest() override { window.removeFromDesktop(); }
+
+    void SetUp() override
+    {
+        // Wine's DXGI has no vertical blank (WaitForVBlank is a stub), so no JUCE window there
+        // gets display frames at all.
+        if (tundra::testing::runningUnderWine())
+            GTEST_SKIP() << "Wine gives windows no display frames";
+    }
 
     /** One block of both channels peaking at gain, added as the audio thread adds it. */
     void play (float gain)
