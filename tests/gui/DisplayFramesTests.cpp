@@ -3,7 +3,7 @@
 #include "atlas/gui/onyx/OutputStrip.h"
 #include "atlas/processor/LevelMeterSource.h"
 #include "ember/plugin/EmberProcessor.h"
-#include "tests/gui/support/MouseEvents.h"
+#include "tools/common/MouseEvents.h"
 #include "tests/support/ParameterAccess.h"
 #include "tests/support/Wine.h"
 #include "tools/hosting/BundleHost.h"
@@ -83,7 +83,7 @@ TEST_F (DisplayFramesTest, ControlsAtRestTakeNoFramesAndEveryAnimationTakesThemU
     ASSERT_TRUE (dispatchMessagesUntil ([this] { return ! knob.isAnimating() && ! chip.isAnimating(); }))
         << "controls that have nowhere to go let the window's frames go";
 
-    knob.mouseEnter (tundra::test::mouseEventAt (knob, { 40.0f, 50.0f }));
+    knob.mouseEnter (tundra::mouseEventAt (knob, { 40.0f, 50.0f }));
     EXPECT_TRUE (knob.isAnimating());
     // The window stopped its frames while nothing moved: only a restarted clock gets the hover there.
     EXPECT_TRUE (dispatchMessagesUntil ([this] { return knob.hoverAnim.current == 1.0f && ! knob.isAnimating(); }));

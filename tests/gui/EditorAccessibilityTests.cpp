@@ -6,7 +6,7 @@
 #include "atlas/gui/shell/PresetBrowser.h"
 #include "ember/gui/EmberScreenItem.h"
 #include "tests/gui/support/OpenEditor.h"
-#include "tests/gui/support/MouseEvents.h"
+#include "tools/common/MouseEvents.h"
 
 #include <algorithm>
 #include <map>
@@ -206,7 +206,7 @@ TEST_P (HelpText, EveryHelpTextIsShownWholeWithinTheWindow)
     for (auto* c : helped)
     {
         const auto text = atlas::helpOf (*c);
-        const auto over = tundra::test::mouseEventAt (*c, {}, {}, 0);
+        const auto over = tundra::mouseEventAt (*c, {}, {}, 0);
         footer.mouseMove (over);
         const auto layout = footer.textLayout();
         EXPECT_EQ (layout.lines.joinIntoString (" "), text);

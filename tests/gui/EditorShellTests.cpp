@@ -4,7 +4,7 @@
 #include "atlas/gui/shell/AtlasEditor.h"
 #include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
-#include "tests/gui/support/MouseEvents.h"
+#include "tools/common/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ protected:
         return editor->getLocalArea (&editor->getContent(), editor->getContent().getLocalBounds());
     }
 
-    juce::MouseEvent mouseOver (juce::Component& c) { return tundra::test::mouseEventAt (c, {}, {}, 0); }
+    juce::MouseEvent mouseOver (juce::Component& c) { return tundra::mouseEventAt (c, {}, {}, 0); }
 
     ember::EmberProcessor processor;
     std::unique_ptr<ShellWithPanel> editor;

@@ -7,7 +7,7 @@
 #include "gallery/Gallery.h"
 #include "tests/gui/support/OpenEditor.h"
 #include "tests/support/ParameterAccess.h"
-#include "tests/gui/support/MouseEvents.h"
+#include "tools/common/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,7 @@ protected:
 
     juce::MouseEvent event (juce::Point<float> at, Mods mods, int clicks = 1)
     {
-        return tundra::test::mouseEventAt (*screen, at, mods, clicks, pressedAt);
+        return tundra::mouseEventAt (*screen, at, mods, clicks, pressedAt);
     }
 
     void press (int item, Mods mods = left)

@@ -7,7 +7,7 @@
 #include "ember/plugin/EmberProcessor.h"
 #include "tests/support/ParameterAccess.h"
 #include "tests/support/SilentProduct.h"
-#include "tests/gui/support/MouseEvents.h"
+#include "tools/common/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ protected:
 
     juce::MouseEvent event (juce::Point<float> at, Mods mods, int clicks = 1)
     {
-        return tundra::test::mouseEventAt (*knob, at, mods, clicks, pressedAt);
+        return tundra::mouseEventAt (*knob, at, mods, clicks, pressedAt);
     }
 
     void press (juce::Point<float> at, Mods mods = left, int clicks = 1)
@@ -320,7 +320,7 @@ TEST_F (KnobTest, WheelStepTooSmallForTheParameterIsTakenAgainAndStopsAtTheEnd)
     atlas::Knob k (steps, &small.getUndoManager(), "Steps", atlas::Knob::Style::unipolar);
     juce::MouseWheelDetails details {};
     details.deltaY = -notch;
-    const auto at = tundra::test::mouseEventAt (k, { 10, 10 });
+    const auto at = tundra::mouseEventAt (k, { 10, 10 });
 
     k.mouseWheelMove (at, details); // 50 - 5 snaps back to 50, so the grid is stepped again
     EXPECT_FLOAT_EQ (steps.convertFrom0to1 (steps.getValue()), 40.0f);
@@ -390,7 +390,7 @@ TEST_F (KnobTest, AClickOutsideTheTextEntryClosesItAndStaleClosesAreIgnored)
 {
     auto& k = knobFor ("mix", 25.0f);
     juce::Component elsewhere;
-    const auto clickOn = [] (juce::Component& c) { return tundra::test::mouseEventAt (c, {}, left); };
+    const auto clickOn = [] (juce::Component& c) { return tundra::mouseEventAt (c, {}, left); };
 
     k.showTextEntry();
     ASSERT_TRUE (k.watcher.isRegistered());

@@ -1,6 +1,7 @@
 #include "atlas/gui/Palette.h"
 #include "atlas/gui/onyx/OutputStrip.h"
 #include "atlas/processor/LevelMeterSource.h"
+#include "tools/common/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +41,8 @@ protected:
 
     void clickStrip()
     {
-        const auto at = juce::Point<float> (48.0f, 200.0f);
-        const auto time = juce::Time::getCurrentTime();
-        strip.mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at,
-                           juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                           juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                           juce::MouseInputSource::defaultTiltY, &strip, &strip, time, at, time, 1, false });
+        strip.mouseDown (tundra::mouseEventAt (strip, { 48.0f, 200.0f },
+                                               juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
     }
 
     const atlas::onyx::OutputStrip::Channel& ch (int c) const { return strip.getChannel (c); }

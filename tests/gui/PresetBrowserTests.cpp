@@ -3,7 +3,7 @@
 #include "tests/support/SilentProduct.h"
 #include "atlas/presets/PresetFiles.h"
 #include "tools/hosting/BundleHost.h"
-#include "tests/gui/support/MouseEvents.h"
+#include "tools/common/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ void deliverPostedMessages()
 
 juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position)
 {
-    return tundra::test::mouseEventAt (component, position, juce::ModifierKeys::leftButtonModifier);
+    return tundra::mouseEventAt (component, position, juce::ModifierKeys::leftButtonModifier);
 }
 
 void click (juce::Component& component, juce::Point<float> at)

@@ -7,13 +7,13 @@
 #include "atlas/gui/onyx/GlassDropdown.h"
 #include "atlas/gui/onyx/PearlKey.h"
 #include "ember/plugin/EmberProcessor.h"
-#include "tests/gui/support/MouseEvents.h"
+#include "tools/common/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using tundra::test::mouseEventAt;
+using tundra::mouseEventAt;
 
 juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods = {})
 {

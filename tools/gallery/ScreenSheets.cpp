@@ -3,6 +3,7 @@
 
 #include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberScreen.h"
+#include "tools/common/MouseEvents.h"
 
 namespace tundra
 {
@@ -39,21 +40,7 @@ juce::Image decayScreenSheet (float scale)
         screen.setPlotArea ({ 22, 10, 696, 188 });
         board.addAndMakeVisible (screen);
         const auto at = screen.itemPosition (row.hoveredItem);
-        screen.mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(),
-                            at,
-                            {},
-                            1.0f,
-                            0.0f,
-                            0.0f,
-                            0.0f,
-                            0.0f,
-                            &screen,
-                            &screen,
-                            juce::Time(),
-                            at,
-                            juce::Time(),
-                            1,
-                            false });
+        screen.mouseMove (mouseEventAt (screen, at));
     }
     return snapshot (board, scale);
 }

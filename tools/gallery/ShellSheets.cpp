@@ -3,6 +3,7 @@
 #include "gallery/Gallery.h"
 #include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
+#include "tools/common/MouseEvents.h"
 
 namespace tundra
 {
@@ -86,21 +87,7 @@ void hoveredEditor (ember::EmberEditor& editor)
 {
     auto& screen = editor.getScreen();
     const auto at = screen.itemPosition (ember::EmberScreen::midHandle);
-    screen.mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(),
-                        at,
-                        {},
-                        1.0f,
-                        0.0f,
-                        0.0f,
-                        0.0f,
-                        0.0f,
-                        &screen,
-                        &screen,
-                        juce::Time(),
-                        at,
-                        juce::Time(),
-                        1,
-                        false });
+    screen.mouseMove (mouseEventAt (screen, at));
 }
 
 void focusedEditor (ember::EmberEditor& editor)
@@ -109,20 +96,6 @@ void focusedEditor (ember::EmberEditor& editor)
     editor.getPlates().getKnob (0).setFocusRingForced (true);
     editor.getScreen().getItemControl (ember::EmberScreen::midHandle).setFocusRingForced (true);
     auto& chip = editor.getExtScChip();
-    editor.getFooter().mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(),
-                                    {},
-                                    {},
-                                    1.0f,
-                                    0.0f,
-                                    0.0f,
-                                    0.0f,
-                                    0.0f,
-                                    &chip,
-                                    &chip,
-                                    juce::Time(),
-                                    {},
-                                    juce::Time(),
-                                    1,
-                                    false });
+    editor.getFooter().mouseMove (mouseEventAt (chip, {}));
 }
 } // namespace tundra

@@ -4,11 +4,12 @@
 
 #include <optional>
 
-namespace tundra::test
+namespace tundra
 {
-/** A mouse event as JUCE hands one to a component: at a point of the component's own, with the
-    keys and buttons held, from a press at pressedAt (where a drag started; the point itself when
-    not given) and with the press's click count (0 for a move). */
+/** A mouse event as JUCE hands one to a component, for tests and pictures that stand in for the
+    pointer: at a point of the component's own, with the keys and buttons held, from a press at
+    pressedAt (where a drag started; the point itself when not given) and with the press's click
+    count (0 for a move). */
 inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> at, juce::ModifierKeys mods = {},
                                       int clicks = 1, std::optional<juce::Point<float>> pressedAt = {})
 {
@@ -29,4 +30,4 @@ inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<fl
              clicks,
              false };
 }
-} // namespace tundra::test
+} // namespace tundra
