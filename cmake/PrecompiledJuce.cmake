@@ -8,5 +8,7 @@ function(tundra_precompile_juce)
     target_precompile_headers(TundraReverb PRIVATE
         <juce_audio_processors/juce_audio_processors.h>
         <juce_audio_formats/juce_audio_formats.h>)
+    # CMake sets up a reused precompiled header only for a target that compiles a source with it.
+    target_sources(TundraReverb PRIVATE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PrecompiledJuce.cpp")
     target_compile_options(TundraReverb PUBLIC -Werror=invalid-pch)
 endfunction()
