@@ -4,6 +4,7 @@
 #include "atlas/presets/PresetFiles.h"
 #include "tools/hosting/BundleHost.h"
 #include "tools/common/MouseEvents.h"
+#include "tools/common/WindowKeyboardTurn.h"
 
 #include <gtest/gtest.h>
 
@@ -437,8 +438,7 @@ protected:
         PresetBrowserTest::SetUp();
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "no display to open a window on";
-        // Test programs run side by side on one display: one window at a time holds its keyboard.
-        holdingTheKeyboard = std::make_unique<juce::InterProcessLock::ScopedLockType> (keyboardLock);
+        keyboardTurn = std::make_unique<tundra::WindowKeyboardTurn>();
         editor.setTopLeftPosition (40, 40);
         editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         editor.setVisible (true);
@@ -448,7 +448,7 @@ protected:
     {
         browser.reset();
         editor.removeFromDesktop();
-        holdingTheKeyboard.reset();
+        keyboardTurn.reset();
         PresetBrowserTest::TearDown();
     }
 
@@ -525,8 +525,7 @@ protected:
     }
 
 private:
-    juce::InterProcessLock keyboardLock { "tundra-test-window-keyboard" };
-    std::unique_ptr<juce::InterProcessLock::ScopedLockType> holdingTheKeyboard;
+    std::unique_ptr<tundra::WindowKeyboardTurn> keyboardTurn;
     juce::int64 clicks = 0;
 };
 

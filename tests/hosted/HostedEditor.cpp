@@ -14,8 +14,7 @@ void HostedEditor::SetUp()
 {
     if (! input.isAvailable())
         GTEST_SKIP() << "no X display with the XTest extension";
-    // Test programs run side by side on one display: one window at a time holds its keyboard.
-    holdingTheKeyboard = std::make_unique<juce::InterProcessLock::ScopedLockType> (keyboardLock);
+    keyboardTurn = std::make_unique<tundra::WindowKeyboardTurn>();
 
     loaded = hosting::loadBundle (juce::File (GetParam()), 48000.0, 512);
     ASSERT_TRUE (loaded) << loaded.error;
@@ -74,7 +73,7 @@ void HostedEditor::TearDown()
         loaded.instance->releaseResources();
         loaded.instance.reset();
     }
-    holdingTheKeyboard.reset();
+    keyboardTurn.reset();
 }
 
 juce::Point<int> HostedEditor::screenPositionOf (juce::Component& control)

@@ -2,6 +2,7 @@
 
 #include "tests/hosted/EditorLayout.h"
 #include "tools/editorshot/XTestInput.h"
+#include "tools/common/WindowKeyboardTurn.h"
 #include "tools/hosting/BundleHost.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +60,7 @@ protected:
 private:
     bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
 
-    juce::InterProcessLock keyboardLock { "tundra-test-window-keyboard" };
-    std::unique_ptr<juce::InterProcessLock::ScopedLockType> holdingTheKeyboard;
+    std::unique_ptr<tundra::WindowKeyboardTurn> keyboardTurn;
     std::vector<int> heard;
 };
 } // namespace tundra::test

@@ -3,6 +3,7 @@
 // terminal's Ctrl+C does. The exit status is the app's own, so a test fails when it crashes,
 // hangs on quitting or reports an error.
 #include "tools/common/Pictures.h"
+#include "tools/common/WindowKeyboardTurn.h"
 #include "tools/editorshot/X11Host.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -69,6 +70,8 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    // The app's window takes the keyboard as it opens.
+    const tundra::WindowKeyboardTurn keyboardTurn;
     pid_t child = 0;
     char* childArgs[] { argv[1], nullptr };
     if (const auto error = posix_spawn (&child, argv[1], nullptr, nullptr, childArgs, environ); error != 0)

@@ -2,6 +2,7 @@
 
 #include "ember/plugin/EmberProcessor.h"
 #include "ember/gui/EmberEditor.h"
+#include "tools/common/WindowKeyboardTurn.h"
 #include "tools/hosting/BundleHost.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,7 @@ class OpenEditor : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Test programs run side by side on one display: one window at a time holds its keyboard.
-        holdingTheKeyboard = std::make_unique<juce::InterProcessLock::ScopedLockType> (keyboardLock);
+        keyboardTurn = std::make_unique<tundra::WindowKeyboardTurn>();
         processor.setRateAndBufferSizeDetails (48000.0, 512);
         editor.reset (dynamic_cast<ember::EmberEditor*> (processor.createEditorIfNeeded()));
         ASSERT_NE (editor, nullptr);
@@ -64,7 +64,7 @@ protected:
             editor.reset();
         }
         atlas::AtlasEditor::forcedSkin().reset();
-        holdingTheKeyboard.reset();
+        keyboardTurn.reset();
     }
 
     /** A key as the window system delivers it: down, pressed, up. */
@@ -119,8 +119,7 @@ protected:
     juce::ComponentPeer* peer = nullptr;
 
 private:
-    juce::InterProcessLock keyboardLock { "tundra-test-window-keyboard" };
-    std::unique_ptr<juce::InterProcessLock::ScopedLockType> holdingTheKeyboard;
+    std::unique_ptr<tundra::WindowKeyboardTurn> keyboardTurn;
     juce::int64 clicks = 0;
 };
 } // namespace tundra::test
